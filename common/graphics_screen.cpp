@@ -1,0 +1,101 @@
+#include "common/graphics_screen.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace fx {
+
+// The colour numbers carry their meaning in their bits, one bit per plane:
+// blue (bit 0), red (bit 1), green (bit 2) and intensity (bit 3). The
+// standard palette shows exactly that: each present primary at two thirds
+// of full strength, lifted to full strength by the intensity bit; colour 8
+// (intensity alone) is the dark grey, colour 7 the light grey. Codes are
+// 0xGRB, the order of the machine's palette registers.
+const std::array<int, 16> kStandardPalette = [] {
+  std::array<int, 16> p{};
+  for (int n = 0; n < 16; ++n) {
+    const bool bright = n & 8;
+    const int on = bright ? 15 : 10;
+    const int off = bright ? 5 : 0;
+    const int b = (n & 1) ? on : off;
+    const int r = (n & 2) ? on : off;
+    const int g = (n & 4) ? on : off;
+    p[n] = g << 8 | r << 4 | b;
+  }
+  return p;
+}();
+
+Rgb PaletteCodeToRgb(int code) {
+  const auto level = [](int v) { return static_cast<uint8_t>((v & 15) * 17); };
+  return Rgb{level(code >> 4), level(code >> 8), level(code)};
+}
+
+GraphicsScreen::GraphicsScreen() { SetGraphicsMode(); }
+
+void GraphicsScreen::SetGraphicsMode() {
+  palette_ = kStandardPalette;
+  ClearGraphics();
+}
+
+void GraphicsScreen::ClearGraphics() {
+  for (auto& p : planes_) p.fill(0);
+}
+
+void GraphicsScreen::SetPixel(int x, int y, int colour) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  const int index = y * (kScreenWidth / 8) + x / 8;
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (colour & (1 << p)) {
+      planes_[p][index] |= bit;
+    } else {
+      planes_[p][index] &= static_cast<uint8_t>(~bit);
+    }
+  }
+}
+
+int GraphicsScreen::GetPixel(int x, int y) const {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  const int index = y * (kScreenWidth / 8) + x / 8;
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  int colour = 0;
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (planes_[p][index] & bit) colour |= 1 << p;
+  }
+  return colour;
+}
+
+void GraphicsScreen::FillBox(int x1, int y1, int x2, int y2, int colour) {
+  const int left = std::max(std::min(x1, x2), 0);
+  const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+  const int top = std::max(std::min(y1, y2), 0);
+  const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) SetPixel(x, y, colour);
+  }
+}
+
+void GraphicsScreen::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  if (y1 == y2) {  // the common case of span filling: clip, then one run
+    FillBox(x1, y1, x2, y2, colour);
+    return;
+  }
+  // Bresenham over the whole line; points off the screen are dropped.
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (;;) {
+    SetPixel(x, y, colour);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+void GraphicsScreen::SetPalette(int colour, int code) {
+  palette_[colour & 15] = code & 0xFFF;
+}
+
+}  // namespace fx

@@ -1,0 +1,127 @@
+#pragma once
+// The skeleton of every image program. A program is the frame bound, at
+// compile time, to one MapVariant: a type that names its family (title and
+// axis labels), lists its own real parameters, may precompute from them
+// twice, and gives PointCount, the pure per-point rule.
+//
+//   struct Connset5 : MapVariantBase {
+//     static constexpr FamilyText kFamily = kMandelbrotFamily;
+//     Int16 PointCount(Real x0, Real y0, Int16 N) const;
+//   };
+//   int main() { return RunImageProgram<Connset5>("connset5"); }
+#include <array>
+#include <concepts>
+#include <span>
+
+#include "common/arith.hpp"
+#include "common/break_key.hpp"
+#include "common/machine.hpp"
+
+namespace fx {
+
+struct FamilyText {
+  const char* title;
+  const char* real_axis;
+  const char* imaginary_axis;
+};
+
+inline constexpr FamilyText kMandelbrotFamily{"マンデルブロ集合表示プログラム", "Re c", "Im c"};
+inline constexpr FamilyText kJuliaFamily{"ジュリア集合表示プログラム", "Re z", "Im z"};
+inline constexpr FamilyText kNewtonFamily{"ニュートン法による解法プログラム", "Re z0", "Im z0"};
+
+// One of a variant's own prompts and the value it sets.
+struct RealParameter {
+  const char* prompt;
+  Real* value;
+};
+
+// What a variant does not have: no parameters, no precomputations.
+struct MapVariantBase {
+  std::span<const RealParameter> Parameters() { return {}; }
+  void FirstPrecomputation() {}
+  void SecondPrecomputation() {}
+};
+
+template <class V>
+concept MapVariant = requires(V v, const V cv, Real r, Int16 n) {
+  { V::kFamily } -> std::convertible_to<FamilyText>;
+  { v.Parameters() } -> std::convertible_to<std::span<const RealParameter>>;
+  v.FirstPrecomputation();
+  v.SecondPrecomputation();
+  { cv.PointCount(r, r, n) } -> std::same_as<Int16>;
+};
+
+// What the frame asks for every picture.
+struct FrameParameters {
+  Int16 WX, WY;
+  Real Xmin, Xmax, Ymin, Ymax;
+  Int16 N;
+};
+
+// count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
+inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+
+// The row counter "###/###" at column 1 of the current row.
+void PrintRowCounter(TextConsole& console, Int16 row, Int16 rows);
+
+// The four range prompts of a family, "<label> の範囲　Xmin = " and so on.
+void AskRanges(TextConsole& console, const FamilyText& family, FrameParameters& p);
+
+// The iteration limit, "計算の打ち切り回数　N = ".
+Int16 AskIterationLimit(TextConsole& console);
+
+// The size prompts, "画面の表示範囲　WX = " and "画面の表示範囲　WY = ".
+void AskPictureSize(TextConsole& console, FrameParameters& p);
+
+// " - done.", the bell, the plane files and the key that ends the run.
+void FinishPicture(Machine& machine);
+
+// The pixels, row by row, as the frame walks them: counter, point, count,
+// colour. One pixel at a time, the literal order.
+template <MapVariant V>
+void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
+  const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
+  const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
+  const Int16 last_row = p.WY - 1;
+  const Int16 last_column = p.WX - 1;
+  for (Int16 I = 0; I <= last_row; ++I) {
+    PrintRowCounter(machine.console, I + 1, p.WY);
+    const Real y0 = p.Ymax - I * dy;
+    for (Int16 J = 0; J <= last_column; ++J) {
+      CheckBreak();
+      const Real x0 = J * dx + p.Xmin;
+      const Int16 count = variant.PointCount(x0, y0, p.N);
+      machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
+    }
+  }
+}
+
+// The frame's steps, once, in order.
+template <MapVariant V>
+void RunImageFrame(Machine& machine, V& variant) {
+  TextConsole& console = machine.console;
+  machine.SetGraphicsMode();
+  machine.ClearScreen();
+  console.PrintText(V::kFamily.title);
+  FrameParameters p;
+  AskPictureSize(console, p);
+  for (const RealParameter& own : variant.Parameters()) *own.value = console.InputReal(own.prompt);
+  AskRanges(console, V::kFamily, p);
+  p.N = AskIterationLimit(console);
+  variant.FirstPrecomputation();
+  machine.ClearScreen();
+  machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
+  variant.SecondPrecomputation();
+  DrawPicture(machine, variant, p);
+  FinishPicture(machine);
+}
+
+template <MapVariant V>
+int RunImageProgram(const char* name) {
+  return RunProgram(name, [](Machine& machine) {
+    V variant;
+    RunImageFrame(machine, variant);
+  });
+}
+
+}  // namespace fx

@@ -1,0 +1,45 @@
+#include "common/machine.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "common/break_key.hpp"
+#include "common/plane_file.hpp"
+#include "common/platform_error.hpp"
+
+namespace fx {
+
+void Machine::SaveScreenFiles() { SaveAllPlanes(screen); }
+
+namespace {
+
+int Report(const char* name, const char* message, bool at_terminal) {
+  std::fflush(stdout);
+  if (at_terminal) std::fputc('\n', stdout), std::fflush(stdout);  // off the counter's line
+  std::fprintf(stderr, "%s: %s\n", name, message);
+  return kExitError;
+}
+
+}  // namespace
+
+int RunProgram(const char* name, void (*body)(Machine&)) {
+  InstallBreakKey();
+  bool at_terminal = false;
+  try {
+    Machine machine(name);
+    at_terminal = machine.console.output_is_terminal();
+    body(machine);
+    machine.console.Flush();
+    return 0;
+  } catch (const PlatformError& e) {
+    Report(name, e.what(), at_terminal);
+    return e.kind() == ErrorKind::Break ? kExitBreak : kExitError;
+  } catch (const std::bad_alloc&) {
+    return Report(name, "Out of memory", at_terminal);
+  } catch (const std::exception& e) {
+    return Report(name, e.what(), at_terminal);
+  }
+}
+
+}  // namespace fx

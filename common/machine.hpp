@@ -1,0 +1,48 @@
+#pragma once
+// The stand-in for the old machine: its devices, each in a file of its own.
+//   graphics_screen  the 640 x 400 screen of 16 colours, as four bit planes
+//   plane_file       the screen's planes saved as files
+//   text_console     the text screen, the prompts and the keyboard
+//   input_stream     keys and lines from standard input; the terminal's key mode
+//   print_using      numbers through a picture
+//   number_text      typed numbers
+//   read_clock       the time of day
+//   break_key        Ctrl-C
+//   arith            16-bit integers and single reals with extended intermediates
+//   platform_error   the run-time errors
+#include <string>
+
+#include "common/graphics_screen.hpp"
+#include "common/text_console.hpp"
+
+namespace fx {
+
+class Machine {
+ public:
+  explicit Machine(std::string program_name, int in_fd = 0, std::FILE* out = stdout)
+      : program_name_(std::move(program_name)), console(in_fd, out) {}
+
+  void SetGraphicsMode() { screen.SetGraphicsMode(); }
+  // Text cleared (cursor home) and every pixel colour 0.
+  void ClearScreen() {
+    console.ClearText();
+    screen.ClearGraphics();
+  }
+  // The files a finished picture leaves: the four plane files.
+  void SaveScreenFiles();
+
+  const std::string& program_name() const { return program_name_; }
+
+ private:
+  std::string program_name_;
+
+ public:
+  GraphicsScreen screen;
+  TextConsole console;
+};
+
+// Runs a program's body on a new machine and turns a run-time error into a
+// message on standard error ("name: message") and the exit status.
+int RunProgram(const char* name, void (*body)(Machine&));
+
+}  // namespace fx

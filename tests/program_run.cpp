@@ -1,0 +1,70 @@
+#include "tests/program_run.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fx::testing {
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string ProgramRun::File(const std::string& name) const { return ReadWhole(dir / name); }
+
+bool ProgramRun::Has(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+std::filesystem::path FreshDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fx-run-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::filesystem::path ProgramPath(const std::string& name) {
+  return std::filesystem::path(FX_BIN_DIR) / name;
+}
+
+ProgramRun RunProgram(const std::string& name, const std::string& input,
+                      std::filesystem::path dir) {
+  if (dir.empty()) dir = FreshDirectory();
+  const std::filesystem::path scratch = FreshDirectory();
+  {
+    std::ofstream(scratch / "in", std::ios::binary) << input;
+  }
+  const std::string program = ProgramPath(name).string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int in = open((scratch / "in").c_str(), O_RDONLY);
+    const int out = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((scratch / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  run.out = ReadWhole(scratch / "out");
+  run.err = ReadWhole(scratch / "err");
+  run.dir = dir;
+  std::filesystem::remove_all(scratch);
+  return run;
+}
+
+}  // namespace fx::testing

@@ -1,0 +1,30 @@
+#pragma once
+// Runs a built program of the suite as a user would: in a directory of its
+// own, with answers piped to standard input, and keeps what it left.
+#include <filesystem>
+#include <string>
+
+namespace fx::testing {
+
+struct ProgramRun {
+  int status = -1;           // exit status; 128 + signal number when killed
+  std::string out;           // standard output
+  std::string err;           // standard error
+  std::filesystem::path dir; // where it ran
+
+  std::string File(const std::string& name) const;  // a file it left ("" if none)
+  bool Has(const std::string& name) const;
+};
+
+// A fresh empty directory under the system's temporary directory.
+std::filesystem::path FreshDirectory();
+
+// Runs bin/<name> in `dir` (a fresh directory when empty) with `input` as its
+// standard input and no terminal.
+ProgramRun RunProgram(const std::string& name, const std::string& input,
+                      std::filesystem::path dir = {});
+
+// The path of a built program.
+std::filesystem::path ProgramPath(const std::string& name);
+
+}  // namespace fx::testing
