@@ -8,6 +8,7 @@
 //   number_text      typed numbers
 //   read_clock       the time of day
 //   break_key        Ctrl-C
+//   checked_grid     arrays whose indices are checked
 //   arith            16-bit integers and single reals with extended intermediates
 //   platform_error   the run-time errors
 #include <string>
