@@ -9,13 +9,17 @@
 //     Int16 PointCount(Real x0, Real y0, Int16 N) const;
 //   };
 //   int main() { return RunImageProgram<Connset5>("connset5"); }
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/arith.hpp"
 #include "common/break_key.hpp"
 #include "common/machine.hpp"
+#include "common/ordered_rows.hpp"
 
 namespace fx {
 
@@ -96,6 +100,80 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
   }
 }
 
+// A variant may give PointCountFast: the same rule with the same result and
+// the same errors, that skips iterations which cannot change the outcome.
+template <class V>
+Int16 FastPointCount(const V& variant, Real x0, Real y0, Int16 N) {
+  if constexpr (requires { variant.PointCountFast(x0, y0, N); }) {
+    return variant.PointCountFast(x0, y0, N);
+  } else {
+    return variant.PointCount(x0, y0, N);
+  }
+}
+
+// One row's counts, computed ahead of its turn, and where it failed.
+struct RowOfCounts {
+  static constexpr int kNoError = -2;
+  static constexpr int kRowStart = -1;  // the row's point y0 itself
+  std::vector<Int16> counts;
+  int failed_column = kNoError;
+  ErrorKind error_kind = ErrorKind::Overflow;
+  std::string error_message;
+
+  void Fail(int column, const PlatformError& e) {
+    failed_column = column;
+    error_kind = e.kind();
+    error_message = e.what();
+  }
+  [[noreturn]] void Raise() const { throw PlatformError(error_kind, error_message); }
+};
+
+// The pixels as DrawPicture sets them, with rows computed on `threads` cores
+// and committed in order: the same counter, pixels and error.
+template <MapVariant V>
+void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
+                     int threads = AllCores()) {
+  const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
+  const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
+  const Int16 last_column = p.WX - 1;
+  const int rows = p.WY.value() > 0 ? p.WY.value() : 0;
+  const int columns = p.WX.value() > 0 ? p.WX.value() : 0;
+  // Enough rows in hand that the workers never wait for the committing
+  // thread to be scheduled, within a few megabytes for the widest rows.
+  const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
+                                          (1 << 23) / (columns + 1)}));
+  std::vector<RowOfCounts> ring(static_cast<size_t>(slots));
+  for (RowOfCounts& slot : ring) slot.counts.resize(static_cast<size_t>(columns));
+  ForRowsInOrder(
+      rows, threads, slots,
+      [&](int s, int row) {
+        RowOfCounts& slot = ring[static_cast<size_t>(s)];
+        slot.failed_column = RowOfCounts::kNoError;
+        const Int16 I = row;
+        int column = RowOfCounts::kRowStart;
+        try {
+          const Real y0 = p.Ymax - I * dy;
+          for (Int16 J = 0; J <= last_column; ++J) {
+            column = J.value();
+            const Real x0 = J * dx + p.Xmin;
+            slot.counts[static_cast<size_t>(column)] = FastPointCount(variant, x0, y0, p.N);
+          }
+        } catch (const PlatformError& e) {
+          slot.Fail(column, e);
+        }
+      },
+      [&](int s, int row) {
+        const RowOfCounts& slot = ring[static_cast<size_t>(s)];
+        const Int16 I = row;
+        PrintRowCounter(machine.console, I + 1, p.WY);
+        if (slot.failed_column == RowOfCounts::kRowStart) slot.Raise();
+        for (int J = 0; J < columns; ++J) {
+          if (J == slot.failed_column) slot.Raise();
+          machine.screen.SetPixel(J, row, ColourOfCount(slot.counts[static_cast<size_t>(J)]).value());
+        }
+      });
+}
+
 // The frame's steps, once, in order.
 template <MapVariant V>
 void RunImageFrame(Machine& machine, V& variant) {
@@ -112,7 +190,7 @@ void RunImageFrame(Machine& machine, V& variant) {
   machine.ClearScreen();
   machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
   variant.SecondPrecomputation();
-  DrawPicture(machine, variant, p);
+  DrawPictureFast(machine, variant, p);
   FinishPicture(machine);
 }
 

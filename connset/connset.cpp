@@ -1,11 +1,21 @@
 #include "connset/connset.hpp"
 
 namespace fx {
+namespace {
 
-Int16 Connset1::PointCount(Real x0, Real y0, Int16 N) const {
+// Each rule is written once, with its loop watched by `Cycle`: NoOrbitCycle
+// gives the literal loop, OrbitCycle the one that stops at an exact repeat.
+struct Point {
+  Real x, y;
+};
+
+template <class Cycle>
+Int16 Connset1Count(Real x0, Real y0, Int16 N) {
+  Cycle cycle;
   Real x = 0, y = 0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 4) {
       count = k;
@@ -19,47 +29,57 @@ Int16 Connset1::PointCount(Real x0, Real y0, Int16 N) const {
 }
 
 // The orbit of z² + c from c, shared by the two closest-approach pictures:
-// each iteration's R = x² + y² goes to `seen` before the step, which returns
-// false to stop the loop. Returns the iteration that escaped, or 0.
-template <class Seen>
-static Int16 OrbitFromC(Real x0, Real y0, Int16 N, Seen seen) {
+// each iteration's R = x² + y² goes to `seen` before the step. M, the
+// smallest R so far, and `closest`, the iteration that found it, belong to
+// the state the loop carries. Returns the iteration that escaped, or 0.
+struct ClosestState {
+  Real x, y, M;
+  float closest;  // the iteration as a whole number, kept without padding
+};
+
+template <class Cycle, bool kKeepIteration>
+Int16 OrbitFromC(Real x0, Real y0, Int16 N, Real& M, Int16& closest) {
+  Cycle cycle;
   Real x = x0, y = y0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(ClosestState{x, y, M, static_cast<float>(closest.value())}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     const Real R = X2 + Y2;
     if (R > 4) return k;
-    seen(R, k);
+    if (R < M) {
+      M = R;
+      if (kKeepIteration) closest = k;
+    }
     y = (2 * x) * y + y0;
     x = (X2 - Y2) + x0;
   }
   return 0;
 }
 
-Int16 Connset2::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Connset2Count(Real x0, Real y0, Int16 N) {
   Real M = 4;
-  Int16 count = OrbitFromC(x0, y0, N, [&](Real R, Int16) {
-    if (R < M) M = R;
-  });
+  Int16 unused = 0;
+  Int16 count = OrbitFromC<Cycle, false>(x0, y0, N, M, unused);
   if (count == 0) count = FloorToInt16(M * 200);
   return count;
 }
 
-Int16 Connset4::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Connset4Count(Real x0, Real y0, Int16 N) {
   Real M = 4;
   Int16 closest = 0;
-  const Int16 escaped = OrbitFromC(x0, y0, N, [&](Real R, Int16 k) {
-    if (R < M) {
-      M = R;
-      closest = k;
-    }
-  });
+  const Int16 escaped = OrbitFromC<Cycle, true>(x0, y0, N, M, closest);
   return escaped == 0 ? closest : escaped;
 }
 
-Int16 Connset3::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Connset3Count(Real x0, Real y0, Int16 N) {
+  Cycle cycle;
   Real x = 0.5f, y = 0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real p = x0 * x - y0 * y;
     const Real q = 1 - x;
     const Real s = y0 * x + x0 * y;
@@ -73,10 +93,13 @@ Int16 Connset3::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Connset5::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Connset5Count(Real x0, Real y0, Int16 N) {
+  Cycle cycle;
   Real x = 0, y = 0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 4) {
       count = k;
@@ -87,5 +110,23 @@ Int16 Connset5::PointCount(Real x0, Real y0, Int16 N) const {
   }
   return count;
 }
+
+}  // namespace
+
+#define FX_CONNSET_ENTRY(Variant, Rule)                                  \
+  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {           \
+    return Rule<NoOrbitCycle>(x0, y0, N);                                \
+  }                                                                      \
+  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const {       \
+    return Rule<OrbitCycle>(x0, y0, N);                                  \
+  }
+
+FX_CONNSET_ENTRY(Connset1, Connset1Count)
+FX_CONNSET_ENTRY(Connset2, Connset2Count)
+FX_CONNSET_ENTRY(Connset3, Connset3Count)
+FX_CONNSET_ENTRY(Connset4, Connset4Count)
+FX_CONNSET_ENTRY(Connset5, Connset5Count)
+
+#undef FX_CONNSET_ENTRY
 
 }  // namespace fx

@@ -1,0 +1,115 @@
+#include "common/ordered_rows.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/break_key.hpp"
+
+namespace fx {
+
+int AllCores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+namespace {
+
+// The shared bookkeeping: which row each worker may take next, which rows
+// are done, and how far the calling thread has committed.
+class RowRing {
+ public:
+  RowRing(int rows, int slots) : rows_(rows), slots_(slots), done_(static_cast<size_t>(slots), -1) {}
+
+  // The next row to compute, once its slot is free; -1 when there is none.
+  int Take() {
+    std::unique_lock lock(mutex_);
+    const int row = next_++;
+    if (row >= rows_) return -1;
+    free_.wait(lock, [&] { return stop_ || row < committed_ + slots_; });
+    return stop_ ? -1 : row;
+  }
+  void Done(int row) {
+    {
+      std::lock_guard lock(mutex_);
+      done_[static_cast<size_t>(row % slots_)] = row;
+    }
+    ready_.notify_all();
+  }
+  // Waits for a row to be computed, watching the break key meanwhile.
+  void AwaitRow(int row) {
+    std::unique_lock lock(mutex_);
+    while (done_[static_cast<size_t>(row % slots_)] != row) {
+      ready_.wait_for(lock, std::chrono::milliseconds(20));
+      if (BreakPressed()) {
+        lock.unlock();
+        CheckBreak();
+      }
+    }
+  }
+  void Committed(int row) {
+    {
+      std::lock_guard lock(mutex_);
+      committed_ = row + 1;
+    }
+    free_.notify_all();
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    free_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_, ready_;
+  const int rows_, slots_;
+  int next_ = 0;
+  int committed_ = 0;
+  bool stop_ = false;
+  std::vector<int> done_;  // the row each slot holds, once computed
+};
+
+}  // namespace
+
+void ForRowsInOrder(int rows, int threads, int slots,
+                    const std::function<void(int, int)>& compute,
+                    const std::function<void(int, int)>& commit) {
+  if (threads <= 1 || rows <= 1) {
+    for (int row = 0; row < rows; ++row) {
+      CheckBreak();
+      compute(0, row);
+      commit(0, row);
+    }
+    return;
+  }
+  RowRing ring(rows, slots);
+  std::vector<std::jthread> workers;
+  workers.reserve(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (int row; (row = ring.Take()) >= 0;) {
+        compute(row % slots, row);
+        ring.Done(row);
+      }
+    });
+  }
+  try {
+    for (int row = 0; row < rows; ++row) {
+      ring.AwaitRow(row);
+      commit(row % slots, row);
+      ring.Committed(row);
+    }
+  } catch (...) {
+    ring.Stop();
+    workers.clear();  // joins: no worker outlives the slots it writes
+    throw;
+  }
+}
+
+}  // namespace fx

@@ -1,0 +1,25 @@
+#pragma once
+// Rows computed on every core and handed back in their order. The picture
+// programs are one straight line: a counter per row, then the row's pixels,
+// and an error stops the run at the pixel where it happens. Here worker
+// threads compute rows ahead into a ring of slots, and the calling thread
+// commits them strictly in order, so what reaches the screen, the counter and
+// the error is exactly what the one-pixel-at-a-time loop gives.
+#include <functional>
+
+namespace fx {
+
+// The number of threads to use: every core.
+int AllCores();
+
+// compute(slot, row) fills slot `slot` (0 .. slots-1) for row `row`; it runs
+// on worker threads, must not throw, and must record any error in the slot
+// for commit to raise. commit(slot, row) runs on the calling thread for rows
+// 0, 1, 2, ... in order. An exception from commit (or the break key, checked
+// while waiting) stops the workers and propagates once they have finished.
+// With threads <= 1 every row is computed and committed on the calling thread.
+void ForRowsInOrder(int rows, int threads, int slots,
+                    const std::function<void(int slot, int row)>& compute,
+                    const std::function<void(int slot, int row)>& commit);
+
+}  // namespace fx
