@@ -1,0 +1,114 @@
+// The fast frame (rows on several cores, exact periodicity checking) against
+// the literal one-pixel-at-a-time frame: on random pictures, parameters and
+// limits both must leave the same screen, the same text and the same error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "common/image_frame.hpp"
+#include "common/plane_file.hpp"
+#include "connset/connset.hpp"
+
+namespace fx {
+namespace {
+
+struct Outcome {
+  std::string planes;
+  std::string text;
+  std::optional<std::string> error;
+};
+
+std::string ReadBack(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  return s;
+}
+
+// The frame's steps from the backdrop to the last pixel, literal or fast.
+template <MapVariant V>
+Outcome Draw(V variant, const FrameParameters& p, int threads) {
+  std::FILE* out = std::tmpfile();
+  Outcome o;
+  {
+    Machine machine("test", -1, out);
+    try {
+      machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
+      variant.SecondPrecomputation();
+      if (threads == 0) {
+        DrawPicture(machine, variant, p);
+      } else {
+        DrawPictureFast(machine, variant, p, threads);
+      }
+    } catch (const PlatformError& e) {
+      o.error = e.what();
+    }
+    for (const PlaneFileInfo& info : kPlaneFiles) o.planes += PlaneFileBytes(machine.screen, info);
+  }
+  o.text = ReadBack(out);
+  std::fclose(out);
+  return o;
+}
+
+// A random picture: mostly small, sometimes degenerate, over a window that
+// holds both escaping and settled points.
+FrameParameters RandomPicture(std::mt19937& rng) {
+  std::uniform_int_distribution<int> size(-1, 24);
+  std::uniform_real_distribution<float> centre(-1.2f, 1.2f), half(0.0005f, 1.6f);
+  FrameParameters p;
+  p.WX = size(rng);
+  p.WY = size(rng);
+  const float cx = centre(rng), cy = centre(rng), hx = half(rng), hy = half(rng);
+  p.Xmin = cx - hx;
+  p.Xmax = cx + hx;
+  if (rng() % 8 == 0) std::swap(p.Xmin, p.Xmax);  // a mirrored picture
+  p.Ymin = cy - hy;
+  p.Ymax = cy + hy;
+  const int kind = static_cast<int>(rng() % 10);
+  p.N = kind == 0 ? 32767 : kind == 1 ? static_cast<int>(rng() % 3) - 1
+                                      : static_cast<int>(rng() % 3000);
+  return p;
+}
+
+template <MapVariant V>
+void CompareOnRandomPictures(const char* name, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 40; ++round) {
+    V variant;
+    for (const RealParameter& own : variant.Parameters()) {
+      *own.value = std::uniform_real_distribution<float>(-1.2f, 1.2f)(rng);
+    }
+    try {
+      variant.FirstPrecomputation();
+    } catch (const PlatformError&) {
+      continue;
+    }
+    const FrameParameters p = RandomPicture(rng);
+    const int threads = 1 + static_cast<int>(rng() % 6);
+    const Outcome literal = Draw(variant, p, 0);
+    const Outcome fast = Draw(variant, p, threads);
+    SCOPED_TRACE(std::string(name) + " round " + std::to_string(round) + ": " +
+                 std::to_string(p.WX.value()) + "x" + std::to_string(p.WY.value()) +
+                 " N=" + std::to_string(p.N.value()) + " threads=" + std::to_string(threads));
+    EXPECT_EQ(literal.error, fast.error);
+    EXPECT_EQ(literal.text, fast.text);
+    EXPECT_TRUE(literal.planes == fast.planes) << "the screens differ";
+  }
+}
+
+TEST(FastFrameTest, MandelbrotPrograms) {
+  CompareOnRandomPictures<Connset1>("connset1", 1);
+  CompareOnRandomPictures<Connset2>("connset2", 2);
+  CompareOnRandomPictures<Connset3>("connset3", 3);
+  CompareOnRandomPictures<Connset4>("connset4", 4);
+  CompareOnRandomPictures<Connset5>("connset5", 5);
+}
+
+}  // namespace
+}  // namespace fx
