@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The demo: every program once, on its example answers, in a fresh demo/
+# folder of the current directory; then the height map of the Mandelbrot set
+# drawn as a relief, simply and finely. Each run happens in a folder of its
+# own (demo/<run>/) and its picture is gathered as demo/<run>.png.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=$root/build/bin
+examples=$root/examples
+demo=$PWD/demo
+marker=.fractal-suite-demo
+
+if [ -e "$demo" ]; then
+  if [ ! -f "$demo/$marker" ]; then
+    echo "demo: $demo exists and is not a demo folder; move it away first." >&2
+    exit 1
+  fi
+  rm -rf "$demo"
+fi
+mkdir -p "$demo"
+touch "$demo/$marker"
+
+# run NAME PROGRAM ANSWERS [SOURCE_DIR_WITH_MAP]
+run() {
+  local name=$1 program=$2 answers=$3 map_from=${4:-}
+  local dir=$demo/$name
+  mkdir -p "$dir"
+  [ -n "$map_from" ] && cp "$map_from/map.dat" "$dir/"
+  local start=$SECONDS
+  if ! (cd "$dir" && "$bin/$program" <"$answers" >transcript.txt 2>errors.txt); then
+    printf '  %-14s failed: %s\n' "$name" "$(cat "$dir/errors.txt")" >&2
+    return 1
+  fi
+  cp "$dir/$program.png" "$demo/$name.png"
+  printf '  %-14s %-44s %3ds\n' "$name" "${answers#"$root"/}" $((SECONDS - start))
+}
+
+echo "Drawing the whole suite into $demo ..."
+for program in connset1 connset2 connset3 connset4 connset5 \
+               fillset1 fillset2 fillset3 fillset4 fillset5 fillset6 fillset7 fillset8 \
+               fillset9 fillset10 fillset11 rootbasin1 rootbasin2 rootbasin3 rootbasin4 hgtfill; do
+  answers=$(ls "$examples/$program"-*.txt 2>/dev/null | head -n 1 || true)
+  if [ -z "$answers" ] || [ ! -x "$bin/$program" ]; then
+    printf '  %-14s (not available)\n' "$program"
+    continue
+  fi
+  run "$program" "$program" "$answers"
+done
+
+# The typical use: a height map of the Mandelbrot set, then its relief.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+printf '101\n101\n20\n-2.0\n0.5\n-1.25\n1.25\n100\n' >"$scratch/hgtconn.txt"
+printf '\n\n\n\n\n\n\n\n\n\n\n\n' >"$scratch/relief-simple.txt"
+printf '\n\n\n\n\n\n\n\n\n\n\n0\n' >"$scratch/relief-fine.txt"
+run hgtconn hgtconn "$scratch/hgtconn.txt"
+run relief-simple relief "$scratch/relief-simple.txt" "$demo/hgtconn"
+run relief-fine relief "$scratch/relief-fine.txt" "$demo/hgtconn"
+
+echo "The pictures are in $demo (one PNG per run; each run's files in its own folder)."
