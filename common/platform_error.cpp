@@ -18,7 +18,9 @@ const char* ErrorText(ErrorKind kind) {
 void Raise(ErrorKind kind) { throw PlatformError(kind, ErrorText(kind)); }
 
 void RaiseFileError(const std::string& what, const std::string& file) {
-  throw PlatformError(ErrorKind::FileError, what + ": " + file);
+  std::string message = what;
+  message.append(": ").append(file);
+  throw PlatformError(ErrorKind::FileError, message);
 }
 
 }  // namespace fx
