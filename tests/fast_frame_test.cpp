@@ -11,6 +11,7 @@
 #include "common/image_frame.hpp"
 #include "common/plane_file.hpp"
 #include "connset/connset.hpp"
+#include "rootbasin/rootbasin.hpp"
 
 namespace fx {
 namespace {
@@ -108,6 +109,13 @@ TEST(FastFrameTest, MandelbrotPrograms) {
   CompareOnRandomPictures<Connset3>("connset3", 3);
   CompareOnRandomPictures<Connset4>("connset4", 4);
   CompareOnRandomPictures<Connset5>("connset5", 5);
+}
+
+TEST(FastFrameTest, NewtonPrograms) {
+  CompareOnRandomPictures<Rootbasin1>("rootbasin1", 11);
+  CompareOnRandomPictures<Rootbasin2>("rootbasin2", 12);
+  CompareOnRandomPictures<Rootbasin3>("rootbasin3", 13);
+  CompareOnRandomPictures<Rootbasin4>("rootbasin4", 14);
 }
 
 }  // namespace
