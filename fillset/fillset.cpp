@@ -1,0 +1,234 @@
+#include "fillset/fillset.hpp"
+
+namespace fx {
+namespace {
+
+constexpr const char* kPromptA = "パラメータ　A = ";
+constexpr const char* kPromptB = "パラメータ　B = ";
+constexpr const char* kPromptP = "パラメータ　P = ";
+
+constexpr Real kHalf = Real::FromBits(0x3F000000);          // 0.5
+constexpr Real kMillionth = Real::FromBits(0x358637BD);     // 1e-6
+constexpr Real kTenToMinus10 = Real::FromBits(0x2EDBE6FF);  // 1e-10
+constexpr Real kBillion = Real::FromBits(0x4E6E6B28);       // 1e9
+
+// z² + c from the start point until it leaves the disc of radius 3; the
+// escaping iteration k is turned into the count by `escaped`.
+template <class Escaped>
+Int16 QuadraticEscape(Real x0, Real y0, Int16 N, Real A, Real B, Escaped escaped) {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if (X2 + Y2 > 9) {
+      count = escaped(k);
+      break;
+    }
+    y = (2 * x) * y + B;
+    x = (X2 - Y2) + A;
+  }
+  return count;
+}
+
+// z³ − 3·P·z + c from the start point: escape from radius 3 first, then
+// `arrived`, the arrival tests at the current point.
+template <class Arrived>
+Int16 CubicCount(Real x0, Real y0, Int16 N, Real A, Real B, Real P, Arrived arrived) {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if (X2 + Y2 > 9) {
+      count = k;
+      break;
+    }
+    if (arrived(x, y)) {
+      count = k;
+      break;
+    }
+    y = B - ((P - X2) * 3 + Y2) * y;
+    x = A - ((P + Y2) * 3 - X2) * x;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::span<const RealParameter> JuliaWithAB::Parameters() {
+  asked_ = {{{kPromptA, &A}, {kPromptB, &B}}};
+  return asked_;
+}
+
+std::span<const RealParameter> JuliaWithABP::Parameters() {
+  asked_ = {{{kPromptA, &A}, {kPromptB, &B}, {kPromptP, &P}}};
+  return asked_;
+}
+
+void BlaschkeJulia::FirstPrecomputation() {
+  S = A * A + B * B;
+  D = A * A - B * B;
+  T = (2 * A) * B;
+}
+
+bool BlaschkeJulia::Apply(Real& x, Real& y, Real X2, Real Y2) const {
+  const Real R = X2 + Y2;
+  const Real R1 = R + 1;
+  // |1 + c̄·z|²
+  const Real DEN = (S * R + (A * x + B * y) * 2) + 1;
+  if (Abs(DEN) < kTenToMinus10) return false;
+  // z·(z + c)·(1 + c·z̄)
+  const Real RE = (D * R + (A * x - B * y) * R1) + (X2 - Y2);
+  const Real IM = (T * R + (A * y + B * x) * R1) + (2 * x) * y;
+  y = IM / DEN;
+  x = RE / DEN;
+  return true;
+}
+
+Int16 Fillset1::PointCount(Real x0, Real y0, Int16 N) const {
+  constexpr Real kXa = Real::FromBits(0x3F5B645A);  // 0.857
+  constexpr Real kYa = Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if ((x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth) {
+      count = k;
+      break;
+    }
+    if (!Apply(x, y, X2, Y2)) break;  // count stays 0
+  }
+  return count;
+}
+
+Int16 Fillset2::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if (X2 + Y2 < kTenToMinus10) {
+      count = k;
+      break;
+    }
+    if (X2 + Y2 > 10) {
+      count = k;
+      break;
+    }
+    if (!Apply(x, y, X2, Y2)) break;  // count stays 0
+  }
+  return count;
+}
+
+Int16 Fillset3::PointCount(Real x0, Real y0, Int16 N) const {
+  constexpr Real kXa = Real::FromBits(0x3E26E979);  // 0.163
+  constexpr Real kYa = Real::FromBits(0x3F076C8B);  // 0.529
+  return CubicCount(x0, y0, N, A, B, P, [&](Real x, Real y) {
+    if ((x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth) return true;
+    return (x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth;
+  });
+}
+
+Int16 Fillset4::PointCount(Real x0, Real y0, Int16 N) const {
+  constexpr Real kXa = Real::FromBits(0x3E22D0E5);  // 0.159
+  constexpr Real kYa = Real::FromBits(0x3F0CCCCD);  // 0.55
+  return CubicCount(x0, y0, N, A, B, P, [&](Real x, Real y) {
+    return (x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth;
+  });
+}
+
+Int16 Fillset5::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if (X2 + Y2 > 9) {
+      count = k;
+      break;
+    }
+    const Real X3 = X2 * x, Y3 = Y2 * y;
+    y = ((6 * x) * y) * (X2 * X2 + Y2 * Y2) - (20 * X3) * Y3 + B;
+    x = (X3 * X3 - Y3 * Y3) - ((15 * X2) * Y2) * (X2 - Y2) + A;
+  }
+  return count;
+}
+
+Int16 Fillset6::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    if (Abs(y) > 70) {
+      count = k;
+      break;
+    }
+    const Real E1 = Exp(y);
+    const Real E2 = Exp(-y);
+    const Real T1 = (Sin(x) * (E1 + E2)) * kHalf;  // Re sin z
+    const Real T2 = (Cos(x) * (E1 - E2)) * kHalf;  // Im sin z
+    y = B * T1 + A * T2;
+    x = A * T1 - B * T2;
+  }
+  return count;
+}
+
+Int16 Fillset7::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if (X2 + Y2 > 9) {
+      count = k;
+      break;
+    }
+    const Real W = y;  // the new x needs the old y
+    y = -(((X2 - Y2) - x) * B - (A * y) * (1 - 2 * x));
+    x = -(((X2 - Y2) - x) * A + (B * W) * (1 - 2 * x));
+  }
+  return count;
+}
+
+Int16 Fillset8::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real X2 = x * x, Y2 = y * y;
+    if ((x + 1) * (x + 1) + y * y < kTenToMinus10) {
+      count = k;
+      break;
+    }
+    if (X2 + Y2 > 9) {
+      count = k;
+      break;
+    }
+    y = (2 * x) * y + B;
+    x = (X2 - Y2) + A;
+  }
+  return count;
+}
+
+Int16 Fillset9::PointCount(Real x0, Real y0, Int16 N) const {
+  Real x = x0, y = y0;
+  Int16 count = 0;
+  for (Int16 k = 1; k <= N; ++k) {
+    const Real U = B * x;
+    const Real V = B * y;
+    const bool right_of_bound = U > 70;  // one-sided: a large negative U only shrinks e^U
+    const bool far_round = Abs(V) > kBillion;
+    if (right_of_bound || far_round) {
+      count = k;
+      break;
+    }
+    const Real E = Exp(U) * A;
+    y = Sin(V) * E;
+    x = Cos(V) * E;
+  }
+  return count;
+}
+
+Int16 Fillset10::PointCount(Real x0, Real y0, Int16 N) const {
+  return QuadraticEscape(x0, y0, N, A, B, [](Int16 k) { return k; });
+}
+
+Int16 Fillset11::PointCount(Real x0, Real y0, Int16 N) const {
+  return QuadraticEscape(x0, y0, N, A, B, [](Int16) { return Int16(7); });
+}
+
+}  // namespace fx
