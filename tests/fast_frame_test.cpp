@@ -11,6 +11,7 @@
 #include "common/image_frame.hpp"
 #include "common/plane_file.hpp"
 #include "connset/connset.hpp"
+#include "fillset/fillset.hpp"
 #include "rootbasin/rootbasin.hpp"
 
 namespace fx {
@@ -109,6 +110,20 @@ TEST(FastFrameTest, MandelbrotPrograms) {
   CompareOnRandomPictures<Connset3>("connset3", 3);
   CompareOnRandomPictures<Connset4>("connset4", 4);
   CompareOnRandomPictures<Connset5>("connset5", 5);
+}
+
+TEST(FastFrameTest, JuliaPrograms) {
+  CompareOnRandomPictures<Fillset1>("fillset1", 21);
+  CompareOnRandomPictures<Fillset2>("fillset2", 22);
+  CompareOnRandomPictures<Fillset3>("fillset3", 23);
+  CompareOnRandomPictures<Fillset4>("fillset4", 24);
+  CompareOnRandomPictures<Fillset5>("fillset5", 25);
+  CompareOnRandomPictures<Fillset6>("fillset6", 26);
+  CompareOnRandomPictures<Fillset7>("fillset7", 27);
+  CompareOnRandomPictures<Fillset8>("fillset8", 28);
+  CompareOnRandomPictures<Fillset9>("fillset9", 29);
+  CompareOnRandomPictures<Fillset10>("fillset10", 30);
+  CompareOnRandomPictures<Fillset11>("fillset11", 31);
 }
 
 TEST(FastFrameTest, NewtonPrograms) {
