@@ -1,0 +1,98 @@
+#include "heightdata/height_map_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/number_text.hpp"
+#include "common/platform_error.hpp"
+#include "common/print_using.hpp"
+
+namespace fx {
+
+std::string IntegerLine(Int16 v) {
+  const int n = v.value();
+  std::string line(1, n < 0 ? '-' : ' ');
+  line += std::to_string(n < 0 ? -n : n);
+  line += " \r\n";
+  return line;
+}
+
+std::string ValueLine(Real v) { return FormatUsing("###.####", {v}) + "\r\n"; }
+
+HeightMapWriter::HeightMapWriter(const std::string& file_name) : file_(file_name) {}
+
+struct HeightMapReader::State {
+  std::string name;
+  std::FILE* file = nullptr;
+  int line = 0;      // lines read so far
+  std::string item;  // the text of the current item
+
+  // The next line that holds anything but blanks, without its outer blanks;
+  // the file error when the file ends first.
+  void NextItem() {
+    for (;;) {
+      item.clear();
+      int c = std::getc(file);
+      if (c == EOF) {
+        if (std::ferror(file)) {
+          RaiseFileError(std::string("Cannot read file (") + std::strerror(errno) + ")", name);
+        }
+        RaiseFileError("Input past end after line " + std::to_string(line), name);
+      }
+      while (c != EOF && c != '\n') {
+        item.push_back(static_cast<char>(c));
+        c = std::getc(file);
+      }
+      ++line;
+      if (!item.empty() && item.back() == '\r') item.pop_back();
+      const size_t first = item.find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      item.erase(item.find_last_not_of(" \t") + 1);
+      item.erase(0, first);
+      return;
+    }
+  }
+
+  [[noreturn]] void BadNumber() const {
+    std::string shown = item.substr(0, 24);
+    for (char& ch : shown) {
+      if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+    }
+    if (shown.size() < item.size()) shown += "...";
+    RaiseFileError("Bad number \"" + shown + "\" at line " + std::to_string(line), name);
+  }
+};
+
+HeightMapReader::HeightMapReader(const std::string& file_name)
+    : state_(std::make_unique<State>()) {
+  state_->name = file_name;
+  state_->file = std::fopen(file_name.c_str(), "rb");
+  if (!state_->file) {
+    RaiseFileError(std::string("Cannot open file (") + std::strerror(errno) + ")", file_name);
+  }
+}
+
+HeightMapReader::~HeightMapReader() {
+  if (state_->file) std::fclose(state_->file);
+}
+
+Int16 HeightMapReader::ReadInteger() {
+  state_->NextItem();
+  const std::optional<Int16> v = ParseInteger(state_->item);
+  if (!v) state_->BadNumber();
+  return *v;
+}
+
+Real HeightMapReader::ReadReal() {
+  state_->NextItem();
+  std::string_view text = state_->item;
+  if (text.front() == '%') text.remove_prefix(1);
+  const std::optional<Real> v = ParseReal(text);
+  if (!v) state_->BadNumber();
+  // "-0.0000", the writer's form of a value just below 0, is read as 0.
+  if (v->value() == 0.0f) return Real(0);
+  return *v;
+}
+
+}  // namespace fx

@@ -1,0 +1,3 @@
+#include "heightdata/height_data.hpp"
+
+int main() { return fx::RunHeightProgram<fx::Hgtconn>("hgtconn"); }
