@@ -111,11 +111,12 @@ Int16 FastPointCount(const V& variant, Real x0, Real y0, Int16 N) {
   }
 }
 
-// One row's counts, computed ahead of its turn, and where it failed.
-struct RowOfCounts {
+// One row's results, computed ahead of its turn, and where it failed.
+template <class T>
+struct RowSlot {
   static constexpr int kNoError = -2;
   static constexpr int kRowStart = -1;  // the row's point y0 itself
-  std::vector<Int16> counts;
+  std::vector<T> values;
   int failed_column = kNoError;
   ErrorKind error_kind = ErrorKind::Overflow;
   std::string error_message;
@@ -128,11 +129,14 @@ struct RowOfCounts {
   [[noreturn]] void Raise() const { throw PlatformError(error_kind, error_message); }
 };
 
-// The pixels as DrawPicture sets them, with rows computed on `threads` cores
-// and committed in order: the same counter, pixels and error.
-template <MapVariant V>
-void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
-                     int threads = AllCores()) {
+// The frame's walk over the pixels with the points computed on `threads`
+// cores: point(x0, y0) gives a pixel's result (a pure function, run on any
+// thread); commit(J, I, result) does what the walk does with it, on this
+// thread, pixel by pixel in the literal order, after the row's counter.
+// Counter, pixels and error are exactly those of the one-thread walk.
+template <class T, class PointFn, class CommitFn>
+void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point,
+                    CommitFn commit) {
   const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
   const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
   const Int16 last_column = p.WX - 1;
@@ -142,35 +146,48 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
   // thread to be scheduled, within a few megabytes for the widest rows.
   const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
                                           (1 << 23) / (columns + 1)}));
-  std::vector<RowOfCounts> ring(static_cast<size_t>(slots));
-  for (RowOfCounts& slot : ring) slot.counts.resize(static_cast<size_t>(columns));
+  std::vector<RowSlot<T>> ring(static_cast<size_t>(slots));
+  for (RowSlot<T>& slot : ring) slot.values.resize(static_cast<size_t>(columns));
   ForRowsInOrder(
       rows, threads, slots,
       [&](int s, int row) {
-        RowOfCounts& slot = ring[static_cast<size_t>(s)];
-        slot.failed_column = RowOfCounts::kNoError;
+        RowSlot<T>& slot = ring[static_cast<size_t>(s)];
+        slot.failed_column = RowSlot<T>::kNoError;
         const Int16 I = row;
-        int column = RowOfCounts::kRowStart;
+        int column = RowSlot<T>::kRowStart;
         try {
           const Real y0 = p.Ymax - I * dy;
           for (Int16 J = 0; J <= last_column; ++J) {
             column = J.value();
             const Real x0 = J * dx + p.Xmin;
-            slot.counts[static_cast<size_t>(column)] = FastPointCount(variant, x0, y0, p.N);
+            slot.values[static_cast<size_t>(column)] = point(x0, y0);
           }
         } catch (const PlatformError& e) {
           slot.Fail(column, e);
         }
       },
       [&](int s, int row) {
-        const RowOfCounts& slot = ring[static_cast<size_t>(s)];
+        const RowSlot<T>& slot = ring[static_cast<size_t>(s)];
         const Int16 I = row;
         PrintRowCounter(machine.console, I + 1, p.WY);
-        if (slot.failed_column == RowOfCounts::kRowStart) slot.Raise();
+        if (slot.failed_column == RowSlot<T>::kRowStart) slot.Raise();
         for (int J = 0; J < columns; ++J) {
           if (J == slot.failed_column) slot.Raise();
-          machine.screen.SetPixel(J, row, ColourOfCount(slot.counts[static_cast<size_t>(J)]).value());
+          commit(Int16(J), I, slot.values[static_cast<size_t>(J)]);
         }
+      });
+}
+
+// The pixels as DrawPicture sets them, with rows computed on `threads` cores
+// and committed in order: the same counter, pixels and error.
+template <MapVariant V>
+void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
+                     int threads = AllCores()) {
+  WalkPixelsFast<Int16>(
+      machine, p, threads,
+      [&](Real x0, Real y0) { return FastPointCount(variant, x0, y0, p.N); },
+      [&](Int16 J, Int16 I, Int16 count) {
+        machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
       });
 }
 

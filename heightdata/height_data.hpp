@@ -96,6 +96,22 @@ Real DrawHeights(Machine& machine, const V& variant, const FrameParameters& p, H
   return hpeak;
 }
 
+// DrawHeights with the points computed on `threads` cores: the same
+// counter, pixels, grid, hpeak and error.
+template <class V>
+Real DrawHeightsFast(Machine& machine, const V& variant, const FrameParameters& p,
+                     HeightGrid& grid, int threads = AllCores()) {
+  Real hpeak = 0;
+  WalkPixelsFast<PointHeight>(
+      machine, p, threads, [&](Real x0, Real y0) { return variant.HeightAt(x0, y0, p.N); },
+      [&](Int16 J, Int16 I, const PointHeight& point) {
+        grid(J, I) = point.h;
+        if (point.h > hpeak) hpeak = point.h;
+        machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(point.count).value());
+      });
+  return hpeak;
+}
+
 // The whole run, once, in order. The title and prompts stay on the text
 // screen while the picture is drawn; the screen is cleared after the key.
 template <class V>
@@ -108,7 +124,7 @@ void RunHeightData(Machine& machine, V& variant) {
   HeightParameters p;
   AskHeightParameters(console, V::kFamily, variant.Parameters(), p);
   machine.screen.FillBox(0, 0, (p.frame.WX - 1).value(), (p.frame.WY - 1).value(), 15);
-  const Real hpeak = DrawHeights(machine, variant, p.frame, *grid);
+  const Real hpeak = DrawHeightsFast(machine, variant, p.frame, *grid);
   const Real scale = p.Height / hpeak;
   WriteHeightMap(console, *grid, p, scale);
   FinishPicture(machine);

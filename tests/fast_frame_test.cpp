@@ -12,6 +12,7 @@
 #include "common/plane_file.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
+#include "heightdata/height_data.hpp"
 #include "rootbasin/rootbasin.hpp"
 
 namespace fx {
@@ -124,6 +125,54 @@ TEST(FastFrameTest, JuliaPrograms) {
   CompareOnRandomPictures<Fillset9>("fillset9", 29);
   CompareOnRandomPictures<Fillset10>("fillset10", 30);
   CompareOnRandomPictures<Fillset11>("fillset11", 31);
+}
+
+// The height programs' walk: the same screen, text, grid, hpeak and error.
+template <class V>
+Outcome DrawHeightsWith(const V& variant, const FrameParameters& p, int threads) {
+  std::FILE* out = std::tmpfile();
+  Outcome o;
+  {
+    Machine machine("test", -1, out);
+    const auto grid = std::make_unique<HeightGrid>();
+    try {
+      const Real hpeak = threads == 0 ? DrawHeights(machine, variant, p, *grid)
+                                      : DrawHeightsFast(machine, variant, p, *grid, threads);
+      o.planes += std::to_string(hpeak.bits()) + ";";
+    } catch (const PlatformError& e) {
+      o.error = e.what();
+    }
+    for (Int16 r = 0; r < Int16(201); ++r)
+      for (Int16 c = 0; c < Int16(201); ++c) o.planes += std::to_string((*grid)(c, r).bits()) + ",";
+    for (const PlaneFileInfo& info : kPlaneFiles) o.planes += PlaneFileBytes(machine.screen, info);
+  }
+  o.text = ReadBack(out);
+  std::fclose(out);
+  return o;
+}
+
+template <class V>
+void CompareHeightsOnRandomPictures(V& variant, const char* name, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 25; ++round) {
+    FrameParameters p = RandomPicture(rng);
+    if (round % 5 == 0) p.WX = 195 + static_cast<int>(rng() % 10);  // past the grid's edge
+    if (p.N.value() > 150 && p.N.value() != 32767) p.N = static_cast<int>(rng() % 150);
+    const int threads = 1 + static_cast<int>(rng() % 6);
+    const Outcome literal = DrawHeightsWith(variant, p, 0);
+    const Outcome fast = DrawHeightsWith(variant, p, threads);
+    SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+    EXPECT_EQ(literal.error, fast.error);
+    EXPECT_EQ(literal.text, fast.text);
+    EXPECT_TRUE(literal.planes == fast.planes) << "the screens or grids differ";
+  }
+}
+
+TEST(FastFrameTest, HeightPrograms) {
+  Hgtconn conn;
+  CompareHeightsOnRandomPictures(conn, "hgtconn", 41);
+  Hgtfill fill(Real(-0.75f), Real(0.1f));
+  CompareHeightsOnRandomPictures(fill, "hgtfill", 42);
 }
 
 TEST(FastFrameTest, NewtonPrograms) {
