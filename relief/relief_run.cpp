@@ -1,0 +1,82 @@
+#include "relief/relief_run.hpp"
+
+#include <memory>
+
+#include "common/read_clock.hpp"
+#include "relief/dialogue.hpp"
+#include "relief/display_map.hpp"
+#include "relief/normals.hpp"
+#include "relief/read_data.hpp"
+#include "relief/view.hpp"
+
+namespace fx {
+
+void SetGreyPalette(GraphicsScreen& screen) {
+  for (Int16 i = 1; i <= 15; ++i) screen.SetPalette(i.value(), (i * 273).value());
+}
+
+namespace {
+
+// A phase line shows PhaseCount in the picture's field.
+void AnnouncePhase(TextConsole& console, std::string_view picture, const ReliefScene& s) {
+  console.PrintUsing(picture, {s.PhaseCount});
+  console.PrintText("");
+}
+
+void EndPhase(TextConsole& console) {
+  console.PrintText("");
+  console.Beep();
+}
+
+}  // namespace
+
+void RunRelief(Machine& machine) {
+  TextConsole& console = machine.console;
+  // Every grid and table for the whole run, allocated here once.
+  const auto scene = std::make_unique<ReliefScene>();
+  ReliefScene& s = *scene;
+
+  machine.SetGraphicsMode();
+  machine.ClearScreen();
+  AskParameters(console, s);
+  DeriveParameters(s);
+
+  machine.ClearScreen();
+  console.PrintText(ReadClock() + " start");
+  console.PrintText("");
+
+  AnnouncePhase(console, "1/# ReadData", s);
+  ReadData(s, console);
+  EndPhase(console);
+
+  SetUpView(s);
+  DrawBoundingBox(s, machine.screen, 0, s.NX, 0, s.Hmax, 0, s.NY);
+
+  AnnouncePhase(console, "2/# GetCoord", s);
+  GetCoord(s, machine);
+  EndPhase(console);
+
+  AnnouncePhase(console, "3/# GetPolyVect", s);
+  GetPolyVect(s, machine);
+  EndPhase(console);
+
+  if (s.Simple != -1) {
+    AnnouncePhase(console, "4/# GetTopVect", s);
+    GetTopVect(s, machine);
+    EndPhase(console);
+  }
+
+  machine.screen.FillBox(0, 0, 639, 399, 0);
+  SetGreyPalette(machine.screen);
+
+  console.PrintUsing("#/# DisplayMap", {s.PhaseCount, s.PhaseCount});
+  console.PrintText("");
+  DisplayMap(s, machine);
+  EndPhase(console);
+
+  machine.SaveScreenFiles();
+  console.PrintText(ReadClock() + " end");
+  console.WaitForKey();
+}
+
+}  // namespace fx

@@ -1,0 +1,26 @@
+#pragma once
+// The perspective view: the eye, the point looked at and the scale give the
+// view matrix; with it world points become screen positions.
+#include "common/machine.hpp"
+#include "relief/relief_scene.hpp"
+
+namespace fx {
+
+struct ScreenPosition {
+  Real sx, sy;
+};
+
+// Builds ViewMatrix from the eye, the point looked at, Hp and ViewUnit.
+void SetUpView(ReliefScene& s);
+
+// The unrounded screen position of a world point.
+ScreenPosition ProjectPoint(const ReliefScene& s, Real x, Real y, Real z);
+
+// The wire-frame box between the two corners, in colour 5.
+void DrawBoundingBox(const ReliefScene& s, GraphicsScreen& screen, Real x0, Real x1, Real y0,
+                     Real y1, Real z0, Real z1);
+
+// Projects every grid point into SX and SY and shows it as a dot in colour 1.
+void GetCoord(ReliefScene& s, Machine& machine);
+
+}  // namespace fx
