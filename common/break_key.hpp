@@ -10,5 +10,13 @@ bool BreakPressed();
 void CheckBreak();
 // For tests: forget a press.
 void ClearBreak();
+// The break key pressed elsewhere than at the terminal (the graphics window).
+void PressBreak();
+
+// Runs hook(context) once every `every` calls of CheckBreak, which every loop
+// of the programs already makes; nullptr removes it. The live window's refresh
+// rides on it, on the program's own thread.
+using StepHook = void (*)(void* context);
+void SetStepHook(StepHook hook, void* context, int every);
 
 }  // namespace fx

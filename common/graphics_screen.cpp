@@ -5,11 +5,17 @@
 
 namespace fx {
 
-// The colour numbers carry their meaning in their bits, one bit per plane:
-// blue (bit 0), red (bit 1), green (bit 2) and intensity (bit 3). The
-// standard palette shows exactly that: each present primary at two thirds
-// of full strength, lifted to full strength by the intensity bit; colour 8
-// (intensity alone) is the dark grey, colour 7 the light grey. Codes are
+// The standard palette, the codes that colour numbers 0-15 show after
+// SetGraphicsMode. The image and height programs never set a palette, so
+// their pictures show these. Where they come from: a colour number is stored
+// one bit per plane, blue (bit 0), red (bit 1), green (bit 2) and intensity
+// (bit 3), and on the machine's eight-colour screens the three colour bits
+// alone name the colour (1 blue, 2 red, 4 green, 7 white). These codes keep
+// that meaning and let the fourth bit brighten it, in the manner of the
+// usual intensity-bit colour displays: a present primary at level 10 of 15,
+// or 15 with the intensity bit; an absent one at 0, or 5 with the intensity
+// bit. So 0 is black, 7 light grey, 8 dark grey, 15 white. The three levels
+// are this system's choice, not codes read from the machine. Codes are
 // 0xGRB, the order of the machine's palette registers.
 const std::array<int, 16> kStandardPalette = [] {
   std::array<int, 16> p{};

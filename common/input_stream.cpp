@@ -30,6 +30,16 @@ void RestoreSavedTerminal() {
 
 InputStream::InputStream(int fd) : fd_(fd), tty_(isatty(fd) != 0) {}
 
+void InputStream::SetIdle(std::function<void()> idle, int slice_ms) {
+  idle_ = std::move(idle);
+  slice_ms_ = slice_ms;
+}
+
+void InputStream::AwaitInput(int timeout_ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) < 0 && errno == EINTR) CheckBreak();
+}
+
 bool InputStream::Fill(bool wait) {
   if (ended_) return false;
   if (!wait) {
@@ -37,6 +47,15 @@ bool InputStream::Fill(bool wait) {
     const int n = poll(&p, 1, 0);
     if (n < 0 && errno == EINTR) CheckBreak();
     if (n <= 0) return true;  // nothing there now
+  }
+  if (wait && idle_) {
+    for (;;) {  // the read below then finds input, end or an error at once
+      CheckBreak();
+      pollfd p{fd_, POLLIN, 0};
+      const int n = poll(&p, 1, slice_ms_);
+      if (n > 0 || (n < 0 && errno != EINTR)) break;
+      if (n == 0) idle_();
+    }
   }
   char chunk[4096];
   for (;;) {

@@ -2,6 +2,7 @@
 // The keyboard as a stream of bytes on a file descriptor: whole lines for the
 // prompts, single keys for polling. A terminal is put into non-canonical mode
 // only while keys are polled, and always restored.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,12 @@ class InputStream {
   Poll PollByte(std::string& key);
   // Waits for one key; false at end of input.
   bool WaitByte(std::string& key);
+  // Waits at most timeout_ms for input to arrive (or end).
+  void AwaitInput(int timeout_ms);
+
+  // While a wait for input blocks, `idle` runs every slice_ms (the live
+  // window's refresh); without it a wait simply blocks.
+  void SetIdle(std::function<void()> idle, int slice_ms);
 
  private:
   // Reads more bytes into the buffer; false at end of input. Waits unless
@@ -30,6 +37,8 @@ class InputStream {
   bool ended_ = false;
   std::string buffer_;
   size_t pos_ = 0;
+  std::function<void()> idle_;
+  int slice_ms_ = 0;
 };
 
 // While alive, the terminal on fd delivers keys one at a time, unechoed.

@@ -7,10 +7,14 @@
 #include "common/break_key.hpp"
 #include "common/plane_file.hpp"
 #include "common/platform_error.hpp"
+#include "common/png_file.hpp"
 
 namespace fx {
 
-void Machine::SaveScreenFiles() { SaveAllPlanes(screen); }
+void Machine::SaveScreenFiles() {
+  SaveAllPlanes(screen);
+  SaveScreenPng(program_name_ + ".png", screen);
+}
 
 namespace {
 
@@ -29,6 +33,7 @@ int RunProgram(const char* name, void (*body)(Machine&)) {
   try {
     Machine machine(name);
     at_terminal = machine.console.output_is_terminal();
+    if (at_terminal) machine.AttachDisplay(OpenDisplay(name));  // the screen in a window, if any
     body(machine);
     machine.console.Flush();
     return 0;

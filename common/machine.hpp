@@ -2,6 +2,7 @@
 // The stand-in for the old machine: its devices, each in a file of its own.
 //   graphics_screen  the 640 x 400 screen of 16 colours, as four bit planes
 //   plane_file       the screen's planes saved as files
+//   png_file         the screen saved as a picture for an ordinary viewer
 //   text_console     the text screen, the prompts and the keyboard
 //   input_stream     keys and lines from standard input; the terminal's key mode
 //   print_using      numbers through a picture
@@ -11,9 +12,14 @@
 //   checked_grid     arrays whose indices are checked
 //   arith            16-bit integers and single reals with extended intermediates
 //   platform_error   the run-time errors
+//   display          host drivers: a window onto the screen (or none)
+//   live_screen      the screen shown live in that window while a program runs
+#include <memory>
 #include <string>
 
+#include "common/display.hpp"
 #include "common/graphics_screen.hpp"
+#include "common/live_screen.hpp"
 #include "common/text_console.hpp"
 
 namespace fx {
@@ -29,10 +35,20 @@ class Machine {
     console.ClearText();
     screen.ClearGraphics();
   }
-  // The files a finished picture leaves: the four plane files.
+  // The files a finished picture leaves: the four plane files, then the
+  // screen as "<program>.png" for an ordinary viewer.
   void SaveScreenFiles();
 
   const std::string& program_name() const { return program_name_; }
+
+  // Shows the screen through `display` while the program runs; the null
+  // display leaves the machine headless.
+  void AttachDisplay(std::unique_ptr<Display> display) {
+    live_.reset();
+    if (display && display->shows()) {
+      live_ = std::make_unique<LiveScreen>(std::move(display), screen, console, program_name_);
+    }
+  }
 
  private:
   std::string program_name_;
@@ -40,6 +56,9 @@ class Machine {
  public:
   GraphicsScreen screen;
   TextConsole console;
+
+ private:
+  std::unique_ptr<LiveScreen> live_;  // declared last: gone before the screen and console
 };
 
 // Runs a program's body on a new machine and turns a run-time error into a

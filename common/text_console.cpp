@@ -34,7 +34,8 @@ void TextConsole::PrintText(std::string_view text, bool line_end) {
 }
 
 void TextConsole::PrintUsing(std::string_view picture, std::initializer_list<UsingValue> values) {
-  PrintText(FormatUsing(picture, values), false);
+  last_using_ = FormatUsing(picture, values);
+  PrintText(last_using_, false);
 }
 
 void TextConsole::LocateCursorColumn1() { std::fputc('\r', out_); }
@@ -96,11 +97,29 @@ std::string TextConsole::InputLine(std::string_view prompt) {
   }
 }
 
+namespace {
+// How often a wait for the terminal lets the graphics window be refreshed.
+constexpr int kSideSliceMs = 30;
+}  // namespace
+
+void TextConsole::SetSideKeyboard(SideKeyboard* side) {
+  side_ = side;
+  if (side_ != nullptr) {
+    in_->SetIdle([side] { side->Idle(); }, kSideSliceMs);
+  } else {
+    in_->SetIdle(nullptr, 0);
+  }
+}
+
 std::string TextConsole::PollKey() {
   Flush();
   KeyMode keys(in_fd_);
   std::string key;
   in_->PollByte(key);
+  if (key.empty() && side_ != nullptr) {
+    side_->Idle();
+    key = side_->TakeKey();
+  }
   return key;
 }
 
@@ -110,7 +129,20 @@ void TextConsole::WaitForKey() {
   std::string key;
   while (in_->PollByte(key) == InputStream::Poll::Key) {
   }
-  in_->WaitByte(key);
+  if (side_ == nullptr) {
+    in_->WaitByte(key);
+    return;
+  }
+  side_->Idle();  // the picture as it stands, and the window's typed-ahead keys
+  while (!side_->TakeKey().empty()) {
+  }
+  for (;;) {
+    if (in_->PollByte(key) != InputStream::Poll::None) return;  // a key, or end of input
+    in_->AwaitInput(kSideSliceMs);
+    side_->Idle();
+    CheckBreak();
+    if (!side_->TakeKey().empty()) return;
+  }
 }
 
 }  // namespace fx

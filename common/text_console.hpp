@@ -18,6 +18,17 @@ namespace fx {
 
 class InputStream;
 
+// A second keyboard beside the terminal: the graphics window's. It needs the
+// program's thread now and then while the console waits for the terminal.
+class SideKeyboard {
+ public:
+  virtual ~SideKeyboard() = default;
+  // Refreshes the window and handles its events.
+  virtual void Idle() = 0;
+  // A key typed in the window since it was last asked, or empty text.
+  virtual std::string TakeKey() = 0;
+};
+
 class TextConsole {
  public:
   // in_fd and out are the keyboard and the screen; tests pass pipes and files.
@@ -49,6 +60,12 @@ class TextConsole {
   bool input_is_terminal() const { return in_tty_; }
   void Flush();
 
+  // The keys of `side` count too (nullptr: none); it idles every slice of a
+  // wait for the terminal.
+  void SetSideKeyboard(SideKeyboard* side);
+  // The text of the last PrintUsing: the progress the counters show.
+  const std::string& last_using() const { return last_using_; }
+
  private:
   std::string ReadAnswer(std::string_view prompt);
   void AskAgain();
@@ -58,6 +75,8 @@ class TextConsole {
   bool in_tty_;
   bool out_tty_;
   std::unique_ptr<InputStream> in_;
+  SideKeyboard* side_ = nullptr;
+  std::string last_using_;
 };
 
 }  // namespace fx

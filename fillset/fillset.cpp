@@ -1,5 +1,7 @@
 #include "fillset/fillset.hpp"
 
+#include "common/orbit_cycle.hpp"
+
 namespace fx {
 namespace {
 
@@ -12,13 +14,28 @@ constexpr Real kMillionth = Real::FromBits(0x358637BD);     // 1e-6
 constexpr Real kTenToMinus10 = Real::FromBits(0x2EDBE6FF);  // 1e-10
 constexpr Real kBillion = Real::FromBits(0x4E6E6B28);       // 1e9
 
+// Each rule is written once, its loop watched by `Cycle`: NoOrbitCycle gives
+// the literal loop, OrbitCycle the one that stops at an exact repeat. That is
+// exact here because the point (x, y) is all an iteration hands to the next:
+// the step and the tests read only it and the picture's constants (A, B, P
+// and what is precomputed from them), every other name is set afresh within
+// the iteration, and k appears only in the count of a test that fires. A
+// repeated point therefore repeats iterations that neither stopped nor
+// failed, and so would every later one.
+struct Point {
+  Real x, y;
+};
+static_assert(sizeof(Point) == 2 * sizeof(float), "compared as bytes: no padding");
+
 // z² + c from the start point until it leaves the disc of radius 3; the
 // escaping iteration k is turned into the count by `escaped`.
-template <class Escaped>
+template <class Cycle, class Escaped>
 Int16 QuadraticEscape(Real x0, Real y0, Int16 N, Real A, Real B, Escaped escaped) {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = escaped(k);
@@ -32,11 +49,13 @@ Int16 QuadraticEscape(Real x0, Real y0, Int16 N, Real A, Real B, Escaped escaped
 
 // z³ − 3·P·z + c from the start point: escape from radius 3 first, then
 // `arrived`, the arrival tests at the current point.
-template <class Arrived>
+template <class Cycle, class Arrived>
 Int16 CubicCount(Real x0, Real y0, Int16 N, Real A, Real B, Real P, Arrived arrived) {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = k;
@@ -84,12 +103,15 @@ bool BlaschkeJulia::Apply(Real& x, Real& y, Real X2, Real Y2) const {
   return true;
 }
 
-Int16 Fillset1::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset1::Count(Real x0, Real y0, Int16 N) const {
   constexpr Real kXa = Real::FromBits(0x3F5B645A);  // 0.857
   constexpr Real kYa = Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if ((x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth) {
       count = k;
@@ -100,10 +122,13 @@ Int16 Fillset1::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset2::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset2::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 < kTenToMinus10) {
       count = k;
@@ -118,27 +143,32 @@ Int16 Fillset2::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset3::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset3::Count(Real x0, Real y0, Int16 N) const {
   constexpr Real kXa = Real::FromBits(0x3E26E979);  // 0.163
   constexpr Real kYa = Real::FromBits(0x3F076C8B);  // 0.529
-  return CubicCount(x0, y0, N, A, B, P, [&](Real x, Real y) {
+  return CubicCount<Cycle>(x0, y0, N, A, B, P, [&](Real x, Real y) {
     if ((x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth) return true;
     return (x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth;
   });
 }
 
-Int16 Fillset4::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset4::Count(Real x0, Real y0, Int16 N) const {
   constexpr Real kXa = Real::FromBits(0x3E22D0E5);  // 0.159
   constexpr Real kYa = Real::FromBits(0x3F0CCCCD);  // 0.55
-  return CubicCount(x0, y0, N, A, B, P, [&](Real x, Real y) {
+  return CubicCount<Cycle>(x0, y0, N, A, B, P, [&](Real x, Real y) {
     return (x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth;
   });
 }
 
-Int16 Fillset5::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset5::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = k;
@@ -151,10 +181,13 @@ Int16 Fillset5::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset6::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset6::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     if (Abs(y) > 70) {
       count = k;
       break;
@@ -169,10 +202,13 @@ Int16 Fillset6::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset7::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset7::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = k;
@@ -185,10 +221,13 @@ Int16 Fillset7::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset8::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset8::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     if ((x + 1) * (x + 1) + y * y < kTenToMinus10) {
       count = k;
@@ -204,10 +243,13 @@ Int16 Fillset8::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset9::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Fillset9::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real U = B * x;
     const Real V = B * y;
     const bool right_of_bound = U > 70;  // one-sided: a large negative U only shrinks e^U
@@ -223,12 +265,36 @@ Int16 Fillset9::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Fillset10::PointCount(Real x0, Real y0, Int16 N) const {
-  return QuadraticEscape(x0, y0, N, A, B, [](Int16 k) { return k; });
+template <class Cycle>
+Int16 Fillset10::Count(Real x0, Real y0, Int16 N) const {
+  return QuadraticEscape<Cycle>(x0, y0, N, A, B, [](Int16 k) { return k; });
 }
 
-Int16 Fillset11::PointCount(Real x0, Real y0, Int16 N) const {
-  return QuadraticEscape(x0, y0, N, A, B, [](Int16) { return Int16(7); });
+template <class Cycle>
+Int16 Fillset11::Count(Real x0, Real y0, Int16 N) const {
+  return QuadraticEscape<Cycle>(x0, y0, N, A, B, [](Int16) { return Int16(7); });
 }
+
+#define FX_FILLSET_ENTRY(Variant)                                  \
+  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {     \
+    return Count<NoOrbitCycle>(x0, y0, N);                         \
+  }                                                                \
+  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const { \
+    return Count<OrbitCycle>(x0, y0, N);                           \
+  }
+
+FX_FILLSET_ENTRY(Fillset1)
+FX_FILLSET_ENTRY(Fillset2)
+FX_FILLSET_ENTRY(Fillset3)
+FX_FILLSET_ENTRY(Fillset4)
+FX_FILLSET_ENTRY(Fillset5)
+FX_FILLSET_ENTRY(Fillset6)
+FX_FILLSET_ENTRY(Fillset7)
+FX_FILLSET_ENTRY(Fillset8)
+FX_FILLSET_ENTRY(Fillset9)
+FX_FILLSET_ENTRY(Fillset10)
+FX_FILLSET_ENTRY(Fillset11)
+
+#undef FX_FILLSET_ENTRY
 
 }  // namespace fx

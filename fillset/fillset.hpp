@@ -3,6 +3,7 @@
 // one map f. Each program is one variant: its parameters, and PointCount, the
 // iteration with its stopping tests. A count is the iteration whose test
 // fired, so a start point that stops at once gets 1 and one that never stops 0.
+// PointCountFast is the same rule, stopped early once the orbit repeats.
 #include <array>
 #include <span>
 
@@ -44,56 +45,111 @@ struct BlaschkeJulia : JuliaWithAB {
 // Arrival within 10⁻³ of 0.857 − 0.515·i; no escape test.
 struct Fillset1 : BlaschkeJulia {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // Arrival within 10⁻⁵ of 0, or escape from the disc of radius √10.
 struct Fillset2 : BlaschkeJulia {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z³ − 3·P·z + c: escape, or arrival near 0.163 ± 0.529·i.
 struct Fillset3 : JuliaWithABP {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z³ − 3·P·z + c: escape, or arrival near 0.159 + 0.55·i.
 struct Fillset4 : JuliaWithABP {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z⁶ + c, escape from radius 3.
 struct Fillset5 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // c·sin z, until |Im z| > 70.
 struct Fillset6 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // c·z·(1 − z), escape from radius 3.
 struct Fillset7 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z² + c: escape from radius 3, or arrival within 10⁻⁵ of −1.
 struct Fillset8 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // A·e^(B·z) with real A, B: until B·Re z > 70 or |B·Im z| > 10⁹.
 struct Fillset9 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z² + c, escape from radius 3.
 struct Fillset10 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 // z² + c in two colours: every escaping point gets count 7, the rest 0.
 struct Fillset11 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
+  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+
+ private:
+  template <class Cycle>
+  Int16 Count(Real x0, Real y0, Int16 N) const;
 };
 
 }  // namespace fx

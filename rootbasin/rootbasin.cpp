@@ -1,5 +1,7 @@
 #include "rootbasin/rootbasin.hpp"
 
+#include "common/orbit_cycle.hpp"
+
 namespace fx {
 
 namespace {
@@ -11,6 +13,20 @@ constexpr Real kEps = Real::FromBits(0x358637BD);
 constexpr Real kRootIm = Real::FromBits(0x3F5DB424);
 // 0.5
 constexpr Real kHalf = Real::FromBits(0x3F000000);
+
+// Each rule is written once, its loop watched by `Cycle`: NoOrbitCycle gives
+// the literal loop, OrbitCycle the one that stops at an exact repeat. That is
+// exact here because the point (x, y) is all an iteration hands to the next:
+// the step and the tests read only it and ε, every other name (the squares,
+// the new point of rootbasin3, the count of the z³ − 1 pictures, which is 0
+// whenever the loop goes on) is set afresh within the iteration, and k
+// appears only in the count of a test that fires. A repeated point therefore
+// repeats iterations that neither stopped nor failed, and so would every
+// later one.
+struct Point {
+  Real x, y;
+};
+static_assert(sizeof(Point) == 2 * sizeof(float), "compared as bytes: no padding");
 
 // One Newton step for z³ − 1, z ← (2z³ + 1)/(3z²), shared by the two
 // pictures of that polynomial. False when the denominator is below ε: the
@@ -29,11 +45,13 @@ bool CubeOfUnityStep(Real& x, Real& y, Real Eps) {
 
 // The iteration of z³ − 1 from z0; `arrived(x, y, k)` gives the count of the
 // new point, or 0 to go on.
-template <class Arrived>
+template <class Cycle, class Arrived>
 Int16 CubeOfUnityCount(Real x0, Real y0, Int16 N, Real Eps, Arrived arrived) {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     if (!CubeOfUnityStep(x, y, Eps)) break;
     count = arrived(x, y, k);
     if (count != 0) break;
@@ -45,10 +63,13 @@ Int16 CubeOfUnityCount(Real x0, Real y0, Int16 N, Real Eps, Arrived arrived) {
 
 void NewtonVariant::SecondPrecomputation() { Eps = kEps; }
 
-Int16 Rootbasin1::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Rootbasin1::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     Real X2 = x * x, Y2 = y * y;
     const Real TX = X2 * 3, TY = Y2 * 3;
     const Real DEN = ((X2 * X2) * (X2 + TY) + (Y2 * Y2) * (TX + Y2)) * 4;
@@ -79,8 +100,9 @@ Int16 Rootbasin1::PointCount(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-Int16 Rootbasin2::PointCount(Real x0, Real y0, Int16 N) const {
-  return CubeOfUnityCount(x0, y0, N, Eps, [this](Real x, Real y, Int16 k) -> Int16 {
+template <class Cycle>
+Int16 Rootbasin2::Count(Real x0, Real y0, Int16 N) const {
+  return CubeOfUnityCount<Cycle>(x0, y0, N, Eps, [this](Real x, Real y, Int16 k) -> Int16 {
     if ((x - 1) * (x - 1) + y * y < Eps) return Rem(k, 4) + 1;
     if ((x + kHalf) * (x + kHalf) + (y - kRootIm) * (y - kRootIm) < Eps) return Rem(k, 4) + 5;
     if ((x + kHalf) * (x + kHalf) + (y + kRootIm) * (y + kRootIm) < Eps) return Rem(k, 4) + 9;
@@ -88,17 +110,21 @@ Int16 Rootbasin2::PointCount(Real x0, Real y0, Int16 N) const {
   });
 }
 
-Int16 Rootbasin4::PointCount(Real x0, Real y0, Int16 N) const {
-  return CubeOfUnityCount(x0, y0, N, Eps, [this](Real x, Real y, Int16) -> Int16 {
+template <class Cycle>
+Int16 Rootbasin4::Count(Real x0, Real y0, Int16 N) const {
+  return CubeOfUnityCount<Cycle>(x0, y0, N, Eps, [this](Real x, Real y, Int16) -> Int16 {
     if ((x - 1) * (x - 1) + y * y < Eps) return 7;
     return 0;
   });
 }
 
-Int16 Rootbasin3::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Cycle>
+Int16 Rootbasin3::Count(Real x0, Real y0, Int16 N) const {
+  Cycle cycle;
   Real x = x0, y = y0;
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
+    if (cycle.Settled(Point{x, y}, N)) break;
     const Real X2 = x * x, Y2 = y * y;
     const Real DEN = ((3 * X2 + (6 * Y2 - 1)) * X2 + (3 * Y2 + 1) * Y2) * 12 + 1;
     if (DEN < Eps) break;
@@ -115,5 +141,20 @@ Int16 Rootbasin3::PointCount(Real x0, Real y0, Int16 N) const {
   }
   return count;
 }
+
+#define FX_ROOTBASIN_ENTRY(Variant)                                \
+  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {     \
+    return Count<NoOrbitCycle>(x0, y0, N);                         \
+  }                                                                \
+  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const { \
+    return Count<OrbitCycle>(x0, y0, N);                           \
+  }
+
+FX_ROOTBASIN_ENTRY(Rootbasin1)
+FX_ROOTBASIN_ENTRY(Rootbasin2)
+FX_ROOTBASIN_ENTRY(Rootbasin3)
+FX_ROOTBASIN_ENTRY(Rootbasin4)
+
+#undef FX_ROOTBASIN_ENTRY
 
 }  // namespace fx

@@ -3,7 +3,9 @@
 // limits both must leave the same screen, the same text and the same error.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -79,13 +81,22 @@ FrameParameters RandomPicture(std::mt19937& rng) {
   return p;
 }
 
+// Random parameters rarely give a map whose orbits settle over much of the
+// picture; `settling`, where given, supplies the first two parameters of
+// every other round from such maps, so that stopping at a repeat is tried.
 template <MapVariant V>
-void CompareOnRandomPictures(const char* name, unsigned seed) {
+void CompareOnRandomPictures(const char* name, unsigned seed,
+                             std::initializer_list<std::array<float, 2>> settling = {}) {
   std::mt19937 rng(seed);
   for (int round = 0; round < 40; ++round) {
     V variant;
     for (const RealParameter& own : variant.Parameters()) {
       *own.value = std::uniform_real_distribution<float>(-1.2f, 1.2f)(rng);
+    }
+    if (settling.size() > 0 && round % 2 == 0) {
+      const std::array<float, 2>& ab = settling.begin()[rng() % settling.size()];
+      *variant.Parameters()[0].value = ab[0];
+      *variant.Parameters()[1].value = ab[1];
     }
     try {
       variant.FirstPrecomputation();
@@ -113,6 +124,11 @@ TEST(FastFrameTest, MandelbrotPrograms) {
   CompareOnRandomPictures<Connset5>("connset5", 5);
 }
 
+// z² + c with c inside the main cardioid or its largest bulbs: filled sets
+// with attracting cycles of periods 1, 2 and 3.
+constexpr std::initializer_list<std::array<float, 2>> kQuadraticFilled = {
+    {-0.75f, 0.1f}, {0.2f, 0.3f}, {-1.1f, 0.05f}, {-0.12f, 0.75f}};
+
 TEST(FastFrameTest, JuliaPrograms) {
   CompareOnRandomPictures<Fillset1>("fillset1", 21);
   CompareOnRandomPictures<Fillset2>("fillset2", 22);
@@ -121,10 +137,10 @@ TEST(FastFrameTest, JuliaPrograms) {
   CompareOnRandomPictures<Fillset5>("fillset5", 25);
   CompareOnRandomPictures<Fillset6>("fillset6", 26);
   CompareOnRandomPictures<Fillset7>("fillset7", 27);
-  CompareOnRandomPictures<Fillset8>("fillset8", 28);
+  CompareOnRandomPictures<Fillset8>("fillset8", 28, kQuadraticFilled);
   CompareOnRandomPictures<Fillset9>("fillset9", 29);
-  CompareOnRandomPictures<Fillset10>("fillset10", 30);
-  CompareOnRandomPictures<Fillset11>("fillset11", 31);
+  CompareOnRandomPictures<Fillset10>("fillset10", 30, kQuadraticFilled);
+  CompareOnRandomPictures<Fillset11>("fillset11", 31, kQuadraticFilled);
 }
 
 // The height programs' walk: the same screen, text, grid, hpeak and error.

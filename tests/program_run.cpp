@@ -37,13 +37,16 @@ std::filesystem::path ProgramPath(const std::string& name) {
 }
 
 ProgramRun RunProgram(const std::string& name, const std::string& input,
-                      std::filesystem::path dir) {
+                      std::filesystem::path dir, const std::vector<std::string>& args) {
   if (dir.empty()) dir = FreshDirectory();
   const std::filesystem::path scratch = FreshDirectory();
   {
     std::ofstream(scratch / "in", std::ios::binary) << input;
   }
   const std::string program = ProgramPath(name).string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -53,7 +56,7 @@ ProgramRun RunProgram(const std::string& name, const std::string& input,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int raw = 0;

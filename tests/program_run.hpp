@@ -3,6 +3,7 @@
 // own, with answers piped to standard input, and keeps what it left.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fx::testing {
 
@@ -20,9 +21,10 @@ struct ProgramRun {
 std::filesystem::path FreshDirectory();
 
 // Runs bin/<name> in `dir` (a fresh directory when empty) with `input` as its
-// standard input and no terminal.
+// standard input and no terminal; `args` are its command-line arguments (the
+// suite's programs take none; the tools do).
 ProgramRun RunProgram(const std::string& name, const std::string& input,
-                      std::filesystem::path dir = {});
+                      std::filesystem::path dir = {}, const std::vector<std::string>& args = {});
 
 // The path of a built program.
 std::filesystem::path ProgramPath(const std::string& name);

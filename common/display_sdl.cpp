@@ -1,0 +1,212 @@
+// The window driver: SDL2, drawing into the window's own surface (no
+// renderer, no scaling filter), so that every screen pixel becomes an exact
+// block of scale x scale window pixels in its palette colour.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/display.hpp"
+
+namespace fx {
+namespace {
+
+constexpr int kDefaultScale = 2;
+constexpr int kLargestScale = 8;
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// FX_WINDOW_SCALE when it is a whole number 1-8; otherwise the default when
+// it fits the display's usable area, else 1.
+int ChooseScale() {
+  if (const char* text = std::getenv("FX_WINDOW_SCALE")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= kLargestScale) return static_cast<int>(n);
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= kScreenWidth * kDefaultScale &&
+      usable.h >= kScreenHeight * kDefaultScale) {
+    return kDefaultScale;
+  }
+  return 1;
+}
+
+bool Modifier(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
+         code == SDL_SCANCODE_NUMLOCKCLEAR || code == SDL_SCANCODE_SCROLLLOCK;
+}
+
+bool Blank(const GraphicsScreen& screen) {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const PlaneBytes& bytes = screen.plane(static_cast<Plane>(p));
+    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; })) return false;
+  }
+  return true;
+}
+
+class SdlDisplay final : public Display {
+ public:
+  SdlDisplay(SDL_Window* window, int scale) : window_(window), scale_(scale) {}
+  ~SdlDisplay() override {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  bool shows() const override { return true; }
+  void Present(const GraphicsScreen& screen, std::string_view title) override;
+  void Pump(DisplayEvents& events) override;
+
+ private:
+  void DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last);
+
+  SDL_Window* window_;
+  int scale_;
+  bool visible_ = false;
+  bool redraw_all_ = true;
+  std::string title_;
+  std::array<PlaneBytes, kPlaneCount> shown_{};  // what the window shows now
+  std::array<int, 16> shown_palette_{};
+};
+
+void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
+  if (!visible_) {
+    // The window appears with the first pixel drawn, so that a dialogue held
+    // before it keeps the terminal undisturbed.
+    if (Blank(screen)) return;
+    SDL_ShowWindow(window_);
+    visible_ = true;
+    redraw_all_ = true;
+  }
+  if (title != title_) {
+    title_.assign(title);
+    SDL_SetWindowTitle(window_, title_.c_str());
+  }
+  for (int c = 0; c < 16; ++c) {
+    if (screen.PaletteCode(c) != shown_palette_[c]) redraw_all_ = true;
+  }
+  // Only the band of rows that changed since the last refresh is drawn again.
+  constexpr int kRowBytes = kScreenWidth / 8;
+  int first = kScreenHeight, last = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    bool changed = redraw_all_;
+    for (int p = 0; p < kPlaneCount && !changed; ++p) {
+      const uint8_t* now = screen.plane(static_cast<Plane>(p)).data() + y * kRowBytes;
+      changed = std::memcmp(now, shown_[p].data() + y * kRowBytes, kRowBytes) != 0;
+    }
+    if (changed) {
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  if (last < 0) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  DrawRows(surface, screen, first, last);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const PlaneBytes& now = screen.plane(static_cast<Plane>(p));
+    std::copy(now.begin() + first * kRowBytes, now.begin() + (last + 1) * kRowBytes,
+              shown_[p].begin() + first * kRowBytes);
+  }
+  for (int c = 0; c < 16; ++c) shown_palette_[c] = screen.PaletteCode(c);
+  redraw_all_ = false;
+  const SDL_Rect band{0, first * scale_, kScreenWidth * scale_, (last - first + 1) * scale_};
+  SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+}
+
+void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last) {
+  std::array<Uint32, 16> colour{};
+  for (int c = 0; c < 16; ++c) {
+    const Rgb rgb = PaletteCodeToRgb(screen.PaletteCode(c));
+    colour[c] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+  }
+  const int bpp = surface->format->BytesPerPixel;
+  const int width = std::min(kScreenWidth * scale_, surface->w) / scale_;
+  const int rows = std::min(kScreenHeight * scale_, surface->h) / scale_;
+  const uint8_t* planes[kPlaneCount];
+  for (int p = 0; p < kPlaneCount; ++p) planes[p] = screen.plane(static_cast<Plane>(p)).data();
+  for (int y = first; y <= last && y < rows; ++y) {
+    auto* line = static_cast<uint8_t*>(surface->pixels) + y * scale_ * surface->pitch;
+    for (int x = 0; x < width; ++x) {
+      const int index = y * (kScreenWidth / 8) + x / 8;
+      const int bit = 7 - x % 8;
+      int c = 0;
+      for (int p = 0; p < kPlaneCount; ++p) c |= ((planes[p][index] >> bit) & 1) << p;
+      uint8_t* block = line + x * scale_ * bpp;
+      for (int k = 0; k < scale_; ++k) std::memcpy(block + k * bpp, &colour[c], bpp);
+    }
+    for (int k = 1; k < scale_; ++k) {
+      std::memcpy(line + k * surface->pitch, line, static_cast<size_t>(width * scale_ * bpp));
+    }
+  }
+}
+
+void SdlDisplay::Pump(DisplayEvents& events) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        events.break_key = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          events.break_key = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          redraw_all_ = true;  // the window system kept nothing of it
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym key = e.key.keysym;
+        if (key.sym == SDLK_c && (key.mod & KMOD_CTRL)) {
+          events.break_key = true;
+        } else if (Modifier(key.scancode)) {
+          // no key by itself
+        } else if (key.sym > 0 && key.sym < 128) {
+          events.keys.push_back(static_cast<char>(key.sym));
+        } else {
+          events.keys.push_back('\x1b');  // a key without a character, as a terminal starts it
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenWindowDisplay(std::string_view name) {
+  // Only a real window system: never a console or off-screen driver.
+  const char* driver = Named("DISPLAY") ? "x11" : Named("WAYLAND_DISPLAY") ? "wayland" : nullptr;
+  if (driver == nullptr) return nullptr;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the break key
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");  // the terminal keeps the keyboard
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_StopTextInput();  // keys only, no input method
+  const int scale = ChooseScale();
+  const std::string title(name);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_HIDDEN);
+  if (window == nullptr) {
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<SdlDisplay>(window, scale);
+}
+
+}  // namespace fx

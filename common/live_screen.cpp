@@ -1,0 +1,64 @@
+#include "common/live_screen.hpp"
+
+#include "common/break_key.hpp"
+
+namespace fx {
+namespace {
+constexpr size_t kKeysKept = 64;  // typed-ahead window keys; older ones are dropped
+}  // namespace
+
+LiveScreen::LiveScreen(std::unique_ptr<Display> display, const GraphicsScreen& screen,
+                       TextConsole& console, std::string name)
+    : display_(std::move(display)),
+      screen_(screen),
+      console_(console),
+      name_(std::move(name)),
+      last_refresh_(std::chrono::steady_clock::now()) {
+  console_.SetSideKeyboard(this);
+  SetStepHook(&LiveScreen::OnSteps, this, kStepsPerClockRead);
+}
+
+LiveScreen::~LiveScreen() {
+  SetStepHook(nullptr, nullptr, 1);
+  console_.SetSideKeyboard(nullptr);
+}
+
+void LiveScreen::OnSteps(void* self) {
+  auto* live = static_cast<LiveScreen*>(self);
+  if (std::chrono::steady_clock::now() - live->last_refresh_ >= kRefreshInterval) live->Refresh();
+}
+
+void LiveScreen::Idle() { Refresh(); }
+
+std::string LiveScreen::TakeKey() {
+  if (events_.keys.empty()) return "";
+  std::string key(1, events_.keys.front());
+  events_.keys.erase(0, 1);
+  return key;
+}
+
+// "name — 101/400": the program and the progress its counter shows.
+const std::string& LiveScreen::Title() {
+  const std::string& progress = console_.last_using();
+  const size_t first = progress.find_first_not_of(' ');
+  title_ = name_;
+  if (first != std::string::npos) {
+    const size_t last = progress.find_last_not_of(' ');
+    title_ += " — ";
+    title_.append(progress, first, last - first + 1);
+  }
+  return title_;
+}
+
+void LiveScreen::Refresh() {
+  display_->Pump(events_);
+  if (events_.keys.size() > kKeysKept) events_.keys.erase(0, events_.keys.size() - kKeysKept);
+  if (events_.break_key) {
+    events_.break_key = false;
+    PressBreak();
+  }
+  display_->Present(screen_, Title());
+  last_refresh_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace fx

@@ -1,0 +1,47 @@
+#pragma once
+// The graphics screen shown live in a window while the program runs. The
+// program's own thread does it all, so the planes are never read while they
+// are written: every so many break-key checks it reads the clock and, when a
+// refresh is due, shows the screen and handles the window's events; while
+// the console waits for the terminal it does so every slice of the wait.
+// Closing the window, or Ctrl-C in it, is the break key.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "common/display.hpp"
+#include "common/graphics_screen.hpp"
+#include "common/text_console.hpp"
+
+namespace fx {
+
+class LiveScreen final : public SideKeyboard {
+ public:
+  static constexpr std::chrono::milliseconds kRefreshInterval{30};
+  static constexpr int kStepsPerClockRead = 64;
+
+  // Takes over `display` and the console's side keyboard until destroyed.
+  LiveScreen(std::unique_ptr<Display> display, const GraphicsScreen& screen, TextConsole& console,
+             std::string name);
+  ~LiveScreen() override;
+  LiveScreen(const LiveScreen&) = delete;
+  LiveScreen& operator=(const LiveScreen&) = delete;
+
+  void Idle() override;
+  std::string TakeKey() override;
+
+ private:
+  static void OnSteps(void* self);
+  void Refresh();
+  const std::string& Title();
+
+  std::unique_ptr<Display> display_;
+  const GraphicsScreen& screen_;
+  TextConsole& console_;
+  std::string name_;
+  std::string title_;
+  DisplayEvents events_;
+  std::chrono::steady_clock::time_point last_refresh_;
+};
+
+}  // namespace fx

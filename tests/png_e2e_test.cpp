@@ -1,0 +1,158 @@
+// The pictures a run leaves for an ordinary viewer: each program's PNG shows
+// exactly its plane files through the palette in effect, and planes2png makes
+// the same picture from the plane files alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "common/graphics_screen.hpp"
+#include "common/png_file.hpp"
+#include "tests/program_run.hpp"
+
+namespace fx {
+namespace {
+
+using testing::ProgramRun;
+using testing::RunProgram;
+
+constexpr const char* kPlaneNames[4] = {"b.", "r.", "g.", "e."};
+
+PaletteCodes GreyLevels() {
+  PaletteCodes p = kStandardPalette;  // colour 0 keeps its code
+  for (int i = 1; i < 16; ++i) p[i] = i * 273;
+  return p;
+}
+
+// Every pixel of the PNG has the colour that the plane files give it through
+// `palette`; returns how many colour numbers the planes use.
+int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const PaletteCodes& palette) {
+  std::string planes[4];
+  for (int p = 0; p < 4; ++p) {
+    planes[p] = run.File(kPlaneNames[p]);
+    EXPECT_EQ(planes[p].size(), 32007u) << kPlaneNames[p];
+    if (planes[p].size() != 32007u) return 0;
+  }
+  const PngPicture picture = ReadPngFile((run.dir / png).string());
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 400);
+  EXPECT_EQ(picture.bit_depth, 4);
+  EXPECT_TRUE(picture.indexed);
+  EXPECT_EQ(picture.palette.size(), 16u);
+  if (picture.pixels.size() != 640u * 400u) return 0;
+
+  std::set<int> used;
+  int wrong = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      int colour = 0;
+      for (int p = 0; p < 4; ++p) {
+        const auto byte = static_cast<unsigned char>(planes[p][7 + y * 80 + x / 8]);
+        if (byte & (0x80 >> (x % 8))) colour |= 1 << p;
+      }
+      used.insert(colour);
+      const Rgb want = PaletteCodeToRgb(palette[colour]);
+      const uint8_t index = picture.pixels[y * 640 + x];
+      const Rgb got = index < picture.palette.size() ? picture.palette[index] : Rgb{1, 2, 3};
+      if (got.r != want.r || got.g != want.g || got.b != want.b) {
+        if (++wrong <= 3) ADD_FAILURE() << png << " at (" << x << ", " << y << "): colour " << colour;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << png;
+  return static_cast<int>(used.size());
+}
+
+// A run of `hgtconn` then `relief` (Enter at every prompt) in one directory.
+ProgramRun ReliefRun() {
+  const ProgramRun heights = RunProgram("hgtconn", "101\n101\n20\n-2\n0.6\n-1.3\n1.3\n100\n");
+  EXPECT_EQ(heights.status, 0) << heights.err;
+  return RunProgram("relief", std::string(12, '\n'), heights.dir);
+}
+
+TEST(PngRun, ImageProgramPictureIsItsPlanesInTheStandardPalette) {
+  const ProgramRun run = RunProgram("connset5", "200\n120\n-2.2\n0.8\n-1.2\n1.2\n40\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(run.Has("connset5.png"));
+  // the picture area's many colours and the black beyond it
+  EXPECT_GE(ExpectPngShowsPlanes(run, "connset5.png", kStandardPalette), 10);
+}
+
+TEST(PngRun, ReliefPictureIsItsPlanesInGrey) {
+  const ProgramRun run = ReliefRun();
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(run.Has("relief.png"));
+  ASSERT_TRUE(run.Has("hgtconn.png"));  // the first run's picture stays
+  EXPECT_GE(ExpectPngShowsPlanes(run, "relief.png", GreyLevels()), 5);
+}
+
+TEST(Planes2Png, RemakesTheRunsPictureFromItsPlanes) {
+  const ProgramRun run = RunProgram("connset1", "160\n100\n-1.3\n1.3\n-1.2\n1.2\n30\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string picture = run.File("connset1.png");
+  ASSERT_FALSE(picture.empty());
+
+  const ProgramRun by_default = RunProgram("planes2png", "", run.dir);
+  EXPECT_EQ(by_default.status, 0) << by_default.err;
+  EXPECT_EQ(run.File("planes.png"), picture);
+
+  const auto elsewhere = testing::FreshDirectory();
+  const ProgramRun by_paths =
+      RunProgram("planes2png", "", elsewhere,
+                 {"--palette", "standard", "-o", "again.png", (run.dir / "b.").string(),
+                  (run.dir / "r.").string(), (run.dir / "g.").string(), (run.dir / "e.").string()});
+  EXPECT_EQ(by_paths.status, 0) << by_paths.err;
+  EXPECT_EQ(by_paths.File("again.png"), picture);
+
+  const ProgramRun by_dir = RunProgram("planes2png", "", elsewhere, {run.dir.string(), "-o", "dir.png"});
+  EXPECT_EQ(by_dir.status, 0) << by_dir.err;
+  EXPECT_EQ(by_dir.File("dir.png"), picture);
+  std::filesystem::remove_all(elsewhere);
+}
+
+TEST(Planes2Png, GreyPaletteRemakesTheReliefPicture) {
+  const ProgramRun run = ReliefRun();
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(run.Has("relief.png"));
+  const ProgramRun grey = RunProgram("planes2png", "", run.dir, {"--palette", "grey", "-o", "grey.png"});
+  EXPECT_EQ(grey.status, 0) << grey.err;
+  EXPECT_EQ(run.File("grey.png"), run.File("relief.png"));
+}
+
+// A damaged set of plane files is refused, naming the file, and no picture
+// is written.
+TEST(Planes2Png, RefusesWhatIsNotAPlaneFile) {
+  const ProgramRun run = RunProgram("connset5", "16\n10\n-2\n0.5\n-1\n1\n20\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string good[4] = {run.File("b."), run.File("r."), run.File("g."), run.File("e.")};
+  struct Case {
+    int file;             // which of b. r. g. e. is damaged
+    std::string content;  // what it holds instead
+    const char* says;
+  };
+  std::string marked = good[0];
+  marked[0] = 'M';
+  const Case cases[] = {
+      {1, good[1].substr(0, 20000), "r.: not a plane file: 20000 bytes long"},
+      {0, marked, "b.: not a plane file: first byte 4Dh"},
+      {2, good[3], "g.: not a plane file: segment E000h is the intensity plane's"},
+      {3, good[3] + "x", "e.: not a plane file: 32008 bytes long"},
+  };
+  for (const Case& c : cases) {
+    for (int p = 0; p < 4; ++p) {
+      std::ofstream(run.dir / kPlaneNames[p], std::ios::binary) << (p == c.file ? c.content : good[p]);
+    }
+    const ProgramRun tool = RunProgram("planes2png", "", run.dir);
+    EXPECT_EQ(tool.status, 1) << c.says;
+    EXPECT_NE(tool.err.find(c.says), std::string::npos) << tool.err;
+    EXPECT_FALSE(tool.Has("planes.png")) << c.says;
+  }
+  std::filesystem::remove(run.dir / "e.");
+  const ProgramRun missing = RunProgram("planes2png", "", run.dir);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("e.: cannot be read"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace fx

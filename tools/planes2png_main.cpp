@@ -1,0 +1,116 @@
+// planes2png: the four plane files of a run as a PNG an ordinary viewer opens.
+//
+//   planes2png [--palette standard|grey] [-o FILE] [DIR | BLUE RED GREEN INTENSITY]
+//
+// Reads "b." "r." "g." "e." from the current directory, from DIR, or from the
+// four files given, and writes FILE (default "planes.png"). The standard
+// palette is what the image and height programs show; grey is the one the
+// relief renderer sets for its drawing.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/atomic_file.hpp"
+#include "common/plane_file.hpp"
+#include "common/platform_error.hpp"
+#include "common/png_file.hpp"
+#include "tools/plane_reader.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: planes2png [--palette standard|grey] [-o FILE] [DIR | BLUE RED GREEN INTENSITY]";
+
+int Fail(const std::string& message, int status = 1) {
+  std::fprintf(stderr, "planes2png: %s\n", message.c_str());
+  return status;
+}
+
+// The whole file, or what went wrong.
+std::string ReadWhole(const std::string& name, std::string& out) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return std::strerror(errno);
+  char chunk[1 << 15];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+  const int error = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  return error ? std::strerror(error) : "";
+}
+
+// Colour 0 keeps its standard code; 1-15 are grey levels 1-15.
+fx::PaletteCodes GreyPalette() {
+  fx::PaletteCodes p = fx::kStandardPalette;
+  for (int i = 1; i < 16; ++i) p[i] = i * 0x111;
+  return p;
+}
+
+int Run(int argc, char** argv) {
+  fx::PaletteCodes palette = fx::kStandardPalette;
+  std::string output = "planes.png";
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--palette" || arg == "-o") && i + 1 >= argc) return Fail(arg + " needs a value\n" + kUsage, 2);
+    if (arg == "--palette") {
+      const std::string name = argv[++i];
+      if (name == "standard") {
+        palette = fx::kStandardPalette;
+      } else if (name == "grey") {
+        palette = GreyPalette();
+      } else {
+        return Fail("unknown palette \"" + name + "\" (standard or grey)", 2);
+      }
+    } else if (arg == "-o") {
+      output = argv[++i];
+    } else if (arg == "-h" || arg == "--help") {
+      std::printf("%s\n", kUsage);
+      return 0;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail("unknown option " + arg + "\n" + kUsage, 2);
+    } else {
+      inputs.push_back(arg);
+    }
+  }
+  if (inputs.size() != 0 && inputs.size() != 1 && inputs.size() != 4) {
+    return Fail("give a directory or the four plane files\n" + std::string(kUsage), 2);
+  }
+  if (inputs.size() < 4) {
+    const std::string dir = inputs.empty() ? "" : inputs[0] + "/";
+    inputs.clear();
+    for (const fx::PlaneFileInfo& info : fx::kPlaneFiles) inputs.push_back(dir + info.name);
+  }
+
+  std::vector<fx::DecodedPlane> planes(fx::kPlaneCount);
+  fx::PlaneSet set{};
+  for (int i = 0; i < fx::kPlaneCount; ++i) {
+    std::string bytes;
+    if (const std::string error = ReadWhole(inputs[i], bytes); !error.empty()) {
+      return Fail(inputs[i] + ": cannot be read (" + error + ")");
+    }
+    fx::DecodedPlane& plane = planes[i];
+    plane = fx::DecodePlaneFile(bytes, fx::kPlaneFiles[i]);
+    if (!plane.ok) return Fail(inputs[i] + ": " + plane.error);
+    set[static_cast<int>(fx::kPlaneFiles[i].plane)] = &plane.bytes;
+  }
+
+  const std::string png = fx::PngFileBytes(set, palette);
+  fx::AtomicFile file(output);
+  file.Write(png);
+  file.Commit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const fx::PlatformError& e) {
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}
