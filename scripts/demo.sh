@@ -47,14 +47,10 @@ for program in connset1 connset2 connset3 connset4 connset5 \
   run "$program" "$program" "$answers"
 done
 
-# The typical use: a height map of the Mandelbrot set, then its relief.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-printf '101\n101\n20\n-2.0\n0.5\n-1.25\n1.25\n100\n' >"$scratch/hgtconn.txt"
-printf '\n\n\n\n\n\n\n\n\n\n\n\n' >"$scratch/relief-simple.txt"
-printf '\n\n\n\n\n\n\n\n\n\n\n0\n' >"$scratch/relief-fine.txt"
-run hgtconn hgtconn "$scratch/hgtconn.txt"
-run relief-simple relief "$scratch/relief-simple.txt" "$demo/hgtconn"
-run relief-fine relief "$scratch/relief-fine.txt" "$demo/hgtconn"
+# The typical use: a height map of the Mandelbrot set (101 x 101, Height 20,
+# N = 100), then its relief with Enter at every prompt, then finely.
+run hgtconn hgtconn "$examples/hgtconn-mandelbrot.txt"
+run relief-simple relief "$examples/relief-simple.txt" "$demo/hgtconn"
+run relief-fine relief "$examples/relief-fine.txt" "$demo/hgtconn"
 
 echo "The pictures are in $demo (one PNG per run; each run's files in its own folder)."
