@@ -3,9 +3,10 @@
 # folder of the current directory; then the height map of the Mandelbrot set
 # drawn as a relief, simply and finely. Each run happens in a folder of its
 # own (demo/<run>/) and its picture is gathered as demo/<run>.png.
+# Usage: scripts/demo.sh [BIN_DIR]   (the programs; build/bin by default)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin=$root/build/bin
+bin=${1:-$root/build/bin}
 examples=$root/examples
 demo=$PWD/demo
 marker=.fractal-suite-demo
