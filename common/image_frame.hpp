@@ -80,10 +80,11 @@ void AskPictureSize(TextConsole& console, FrameParameters& p);
 // " - done.", the bell, the plane files and the key that ends the run.
 void FinishPicture(Machine& machine);
 
-// The pixels, row by row, as the frame walks them: counter, point, count,
-// colour. One pixel at a time, the literal order.
-template <MapVariant V>
-void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
+// The frame's walk over the pixels, row by row, one pixel at a time, the
+// literal order: the row's counter, its point y0, then for every pixel its
+// point x0, point(x0, y0) and commit(J, I, result).
+template <class PointFn, class CommitFn>
+void WalkPixels(Machine& machine, const FrameParameters& p, PointFn point, CommitFn commit) {
   const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
   const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
   const Int16 last_row = p.WY - 1;
@@ -94,10 +95,19 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
     for (Int16 J = 0; J <= last_column; ++J) {
       CheckBreak();
       const Real x0 = J * dx + p.Xmin;
-      const Int16 count = variant.PointCount(x0, y0, p.N);
-      machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
+      commit(J, I, point(x0, y0));
     }
   }
+}
+
+// The picture's pixels: count, then colour.
+template <MapVariant V>
+void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
+  WalkPixels(
+      machine, p, [&](Real x0, Real y0) { return variant.PointCount(x0, y0, p.N); },
+      [&](Int16 J, Int16 I, Int16 count) {
+        machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
+      });
 }
 
 // A variant may give PointCountFast: the same rule with the same result and

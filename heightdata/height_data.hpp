@@ -72,27 +72,23 @@ void AskHeightParameters(TextConsole& console, const FamilyText& family,
 void WriteHeightMap(TextConsole& console, const HeightGrid& grid, const HeightParameters& p,
                     Real scale);
 
+// What the walk does with a point: its h into the grid (the subscript error
+// comes before the pixel is drawn), hpeak, then the pixel.
+inline void KeepHeight(Machine& machine, HeightGrid& grid, Real& hpeak, Int16 J, Int16 I,
+                       const PointHeight& point) {
+  grid(J, I) = point.h;
+  if (point.h > hpeak) hpeak = point.h;
+  machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(point.count).value());
+}
+
 // The pixels row by row, as the image frame walks them, keeping each
 // point's h in the grid; returns hpeak, the largest h.
 template <class V>
 Real DrawHeights(Machine& machine, const V& variant, const FrameParameters& p, HeightGrid& grid) {
-  const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
-  const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
   Real hpeak = 0;
-  const Int16 last_row = p.WY - 1;
-  const Int16 last_column = p.WX - 1;
-  for (Int16 I = 0; I <= last_row; ++I) {
-    PrintRowCounter(machine.console, I + 1, p.WY);
-    const Real y0 = p.Ymax - I * dy;
-    for (Int16 J = 0; J <= last_column; ++J) {
-      CheckBreak();
-      const Real x0 = J * dx + p.Xmin;
-      const PointHeight point = variant.HeightAt(x0, y0, p.N);
-      grid(J, I) = point.h;
-      if (point.h > hpeak) hpeak = point.h;
-      machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(point.count).value());
-    }
-  }
+  WalkPixels(
+      machine, p, [&](Real x0, Real y0) { return variant.HeightAt(x0, y0, p.N); },
+      [&](Int16 J, Int16 I, const PointHeight& point) { KeepHeight(machine, grid, hpeak, J, I, point); });
   return hpeak;
 }
 
@@ -104,11 +100,7 @@ Real DrawHeightsFast(Machine& machine, const V& variant, const FrameParameters& 
   Real hpeak = 0;
   WalkPixelsFast<PointHeight>(
       machine, p, threads, [&](Real x0, Real y0) { return variant.HeightAt(x0, y0, p.N); },
-      [&](Int16 J, Int16 I, const PointHeight& point) {
-        grid(J, I) = point.h;
-        if (point.h > hpeak) hpeak = point.h;
-        machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(point.count).value());
-      });
+      [&](Int16 J, Int16 I, const PointHeight& point) { KeepHeight(machine, grid, hpeak, J, I, point); });
   return hpeak;
 }
 
