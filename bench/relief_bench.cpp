@@ -1,18 +1,24 @@
-// The relief renderer's phases after reading, in simple and in fine drawing,
-// on the 101 × 101 Mandelbrot landscape that hgtconn writes for the typical
-// use (Height 20, N = 100, the rectangle round the set).
+// The relief renderer's drawing, simple and fine, the literal way (one
+// triangle after another) and the fast way (rows of cells on one core and on
+// every core), on the 101 × 101 Mandelbrot landscape that hgtconn writes for
+// the typical use (Height 20, N = 100, −2…0.6 × −1.3…1.3). Each case is named
+// "<picture>/<way>" as bench/run.sh expects; the counter "picture" is a
+// checksum of the screen, the same for every way of one picture.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/machine.hpp"
+#include "common/ordered_rows.hpp"
 #include "relief/dialogue.hpp"
 #include "relief/display_map.hpp"
 #include "relief/normals.hpp"
@@ -43,11 +49,13 @@ struct QuietMachine {
   Machine machine;
 };
 
-// The map that hgtconn writes, read once; empty when hgtconn cannot run.
+// The map that hgtconn writes, read and carried through the phases before
+// the drawing; empty when hgtconn cannot run.
 std::unique_ptr<ReliefScene> LoadScene(int simple) {
   std::string dir = (std::filesystem::temp_directory_path() / "relief-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) return nullptr;
-  const std::string command = "cd '" + dir + "' && printf '101\\n101\\n20\\n-2.0\\n0.5\\n-1.25\\n1.25\\n100\\n\\n' | '" +
+  const std::string command = "cd '" + dir +
+                              "' && printf '101\\n101\\n20\\n-2\\n0.6\\n-1.3\\n1.3\\n100\\n\\n' | '" +
                               FX_BIN_DIR "/hgtconn' > /dev/null";
   const bool written = std::system(command.c_str()) == 0;
   auto s = std::make_unique<ReliefScene>();
@@ -58,43 +66,76 @@ std::unique_ptr<ReliefScene> LoadScene(int simple) {
     s->Simple = simple;
     DeriveParameters(*s);
     ReadData(*s, quiet.machine.console);
+    SetUpView(*s);
+    GetCoord(*s, quiet.machine);
+    GetPolyVect(*s, quiet.machine);
+    if (s->Simple != -1) GetTopVect(*s, quiet.machine);
   }
   std::filesystem::remove_all(dir);
   if (!written) return nullptr;
   return s;
 }
 
-void Render(benchmark::State& state, int simple) {
-  const auto s = LoadScene(simple);
-  if (!s) {
+uint32_t ScreenChecksum(const GraphicsScreen& screen) {
+  uint32_t h = 2166136261u;  // FNV-1a over the colours
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      h = (h ^ static_cast<uint32_t>(screen.GetPixel(x, y))) * 16777619u;
+    }
+  }
+  return h;
+}
+
+// DisplayMap (threads 0) or DisplayMapFast on `threads` cores, on a screen
+// cleared before each drawing.
+void Render(benchmark::State& state, ReliefScene* s, int threads) {
+  if (s == nullptr) {
     state.SkipWithError("hgtconn did not write map.dat");
     return;
   }
   QuietMachine quiet;
   Machine& m = quiet.machine;
   for (auto _ : state) {
-    SetUpView(*s);
-    GetCoord(*s, m);
-    GetPolyVect(*s, m);
-    if (s->Simple != -1) GetTopVect(*s, m);
     m.screen.ClearGraphics();
-    DisplayMap(*s, m);
+    if (threads == 0) {
+      DisplayMap(*s, m);
+    } else {
+      DisplayMapFast(*s, m, threads);
+    }
     benchmark::ClobberMemory();
   }
-  int drawn = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) drawn += m.screen.GetPixel(x, y) != 0;
-  }
-  state.counters["pixels"] = drawn;
+  state.counters["picture"] = ScreenChecksum(m.screen);
+  state.counters["cores"] = threads;
 }
 
-void BM_ReliefSimple(benchmark::State& state) { Render(state, -1); }
-void BM_ReliefFine(benchmark::State& state) { Render(state, 0); }
-
-BENCHMARK(BM_ReliefSimple)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReliefFine)->Unit(benchmark::kMillisecond);
+// The three ways of one picture, on one scene that lives as long as the
+// program.
+void Register(const std::string& picture, int simple) {
+  static std::vector<std::unique_ptr<ReliefScene>> scenes;
+  scenes.push_back(LoadScene(simple));
+  ReliefScene* s = scenes.back().get();
+  const struct {
+    const char* way;
+    int threads;
+  } ways[] = {{"literal", 0}, {"fast_1", 1}, {"fast_all", AllCores()}};
+  for (const auto& w : ways) {
+    const int threads = w.threads;
+    benchmark::RegisterBenchmark((picture + "/" + w.way).c_str(),
+                                 [s, threads](benchmark::State& state) { Render(state, s, threads); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
 
 }  // namespace
 }  // namespace fx
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  fx::Register("relief_simple", -1);
+  fx::Register("relief_fine", 0);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,25 +1,18 @@
 #include "relief/display_map.hpp"
 
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <vector>
+
 #include "common/break_key.hpp"
 #include "common/image_frame.hpp"
+#include "relief/draw_list.hpp"
 #include "relief/fine.hpp"
 #include "relief/light_terms.hpp"
 #include "relief/scan.hpp"
 
 namespace fx {
-
-void DisplayMap(ReliefScene& s, Machine& machine) {
-  const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
-  for (Int16 i = 1; i <= last_row; ++i) {
-    PrintRowCounter(machine.console, i + 3, s.NY);
-    for (Int16 j = 1; j <= last_column; ++j) {
-      CheckBreak();
-      ShadeTriangle(s, machine.screen, j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
-      ShadeTriangle(s, machine.screen, j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
-    }
-  }
-  machine.console.PrintText(" - done.");
-}
 
 namespace {
 
@@ -35,14 +28,23 @@ Int16 Pixel(Real screen_position) {
   return FloorToInt16(screen_position + Real::FromBits(0x3F000000));  // + 0.5
 }
 
-}  // namespace
+// A grid point's pixel, found from its screen position every time.
+struct PixelsOfScene {
+  const ReliefScene& s;
+  Int16 X(Int16 c, Int16 r) const { return Pixel(s.SX(c, r)); }
+  Int16 Y(Int16 c, Int16 r) const { return Pixel(s.SY(c, r)); }
+};
 
-void ShadeTriangle(ReliefScene& s, GraphicsScreen& screen, Int16 c1, Int16 r1, Int16 c2,
-                   Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I, Int16 which) {
-  const Int16 X1 = Pixel(s.SX(c1, r1)), Y1 = Pixel(s.SY(c1, r1));
-  const Int16 X2 = Pixel(s.SX(c2, r2)), Y2 = Pixel(s.SY(c2, r2));
-  const Int16 X3 = Pixel(s.SX(c3, r3)), Y3 = Pixel(s.SY(c3, r3));
-  SetUpTriangle(s, X1, Y1, X2, Y2, X3, Y3);
+// One triangle, set up in `spans` and drawn on `screen` (the screen itself
+// or a DrawList), its corners' pixels from `pixels`; the scene is only read.
+template <class Canvas, class Pixels>
+void ShadeTriangleOn(const ReliefScene& s, SpanTable& spans, Canvas& screen, const Pixels& pixels,
+                     Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I,
+                     Int16 which) {
+  const Int16 X1 = pixels.X(c1, r1), Y1 = pixels.Y(c1, r1);
+  const Int16 X2 = pixels.X(c2, r2), Y2 = pixels.Y(c2, r2);
+  const Int16 X3 = pixels.X(c3, r3), Y3 = pixels.Y(c3, r3);
+  SetUpTriangle(spans, X1, Y1, X2, Y2, X3, Y3);
 
   const VectorGrid& facet = which == 0 ? s.FacetA : s.FacetB;
   const Vec3 N{facet.x(J, I), facet.y(J, I), facet.z(J, I)};
@@ -52,22 +54,155 @@ void ShadeTriangle(ReliefScene& s, GraphicsScreen& screen, Int16 c1, Int16 r1, I
   const Real NL = Dot(N, L);
 
   if (Dot(E, N) <= 0) {
-    FillTriangleFlat(s, screen, kBackFaceLevel);
+    FillTriangleFlat(spans, screen, kBackFaceLevel);
     return;
   }
   if (NL <= 0 && Same(VertexNormalAt(s, c1, r1), VertexNormalAt(s, c2, r2)) &&
       Same(VertexNormalAt(s, c2, r2), VertexNormalAt(s, c3, r3))) {
-    FillTriangleFlat(s, screen, kAmbientLevel);
+    FillTriangleFlat(spans, screen, kAmbientLevel);
     return;
   }
   if (s.Simple != 0) {
     Vec3 R{2 * NL * N.x - L.x, 2 * NL * N.y - L.y, 2 * NL * N.z - L.z};
     DivideByLength(R);
     const Real Intensity = LitIntensity(NL, Dot(E, R));
-    FillTriangleFlat(s, screen, Intensity);
+    FillTriangleFlat(spans, screen, Intensity);
     return;
   }
-  DrawFineTriangle(s, screen, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which));
+  DrawFineTriangle(s, spans, screen, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which));
+}
+
+// Both triangles of cell (j+1, i+1).
+template <class Canvas, class Pixels>
+void ShadeCell(const ReliefScene& s, SpanTable& spans, Canvas& screen, const Pixels& pixels,
+               Int16 j, Int16 i) {
+  ShadeTriangleOn(s, spans, screen, pixels, j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
+  ShadeTriangleOn(s, spans, screen, pixels, j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
+}
+
+}  // namespace
+
+void DisplayMap(ReliefScene& s, Machine& machine) {
+  const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
+  for (Int16 i = 1; i <= last_row; ++i) {
+    PrintRowCounter(machine.console, i + 3, s.NY);
+    for (Int16 j = 1; j <= last_column; ++j) {
+      CheckBreak();
+      ShadeCell(s, s, machine.screen, PixelsOfScene{s}, j, i);
+    }
+  }
+  machine.console.PrintText(" - done.");
+}
+
+void ShadeTriangle(ReliefScene& s, GraphicsScreen& screen, Int16 c1, Int16 r1, Int16 c2,
+                   Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I, Int16 which) {
+  ShadeTriangleOn(s, s, screen, PixelsOfScene{s}, c1, r1, c2, r2, c3, r3, J, I, which);
+}
+
+namespace {
+
+// The pixels of the grid points on rows i and i+1, which the cells of row
+// i share: each point is a corner of up to six triangles, and its pixel is
+// found once. A point whose pixel cannot be found is marked, and found
+// again where the drawing reaches it, so that it fails there.
+class PixelsOfTwoRows {
+ public:
+  void Find(const ReliefScene& s, Int16 i) {
+    s_ = &s;
+    i_ = i.value();
+    const int last_column = std::min(s.NX.value() - 2, kReliefGridSize - 1);
+    for (int k = 0; k < 2; ++k) {
+      for (int c = 1; c <= last_column; ++c) {
+        x_[k][c] = Try([&] { return Pixel(s.SX(c, i + k)); });
+        y_[k][c] = Try([&] { return Pixel(s.SY(c, i + k)); });
+      }
+    }
+  }
+  Int16 X(Int16 c, Int16 r) const { return Found(x_, c, r, [&] { return Pixel(s_->SX(c, r)); }); }
+  Int16 Y(Int16 c, Int16 r) const { return Found(y_, c, r, [&] { return Pixel(s_->SY(c, r)); }); }
+
+ private:
+  static constexpr int kNotFound = -65536;
+  using Table = std::array<std::array<int, kReliefGridSize>, 2>;
+
+  template <class Find>
+  static int Try(Find find) {
+    try {
+      return find().value();
+    } catch (const PlatformError&) {
+      return kNotFound;
+    }
+  }
+  template <class Find>
+  Int16 Found(const Table& table, Int16 c, Int16 r, Find find) const {
+    const int v = table[static_cast<size_t>(r.value() - i_)][static_cast<size_t>(c.value())];
+    return v == kNotFound ? find() : Int16(v);
+  }
+
+  const ReliefScene* s_ = nullptr;
+  int i_ = 0;
+  Table x_{}, y_{};
+};
+
+// A row of cells shaded ahead of its turn: its own spans and corner pixels,
+// what its cells draw, and the error that stopped it.
+struct CellRow {
+  SpanTable spans;
+  PixelsOfTwoRows pixels;
+  DrawList steps;
+  std::vector<size_t> cell_end;  // steps drawn by the end of each cell shaded
+  std::exception_ptr error;      // raised in the last cell of cell_end
+};
+
+// Steps a row's list has room for from the start: a row of the typical map
+// draws at most some 2,200; a row of a closer view grows its list a few
+// times, and keeps what it has grown to for the rest of the run.
+constexpr size_t kStepsReserved = 8 * 1024;
+
+}  // namespace
+
+void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
+  const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
+  const int rows = std::max(0, last_row.value());
+  const int cells = std::max(0, last_column.value());
+  // Room for workers to run well ahead of a costly row being committed.
+  const int slots = std::max(1, std::min(rows, 4 * std::max(1, threads)));
+  std::vector<CellRow> ring(static_cast<size_t>(slots));
+  for (CellRow& row : ring) {
+    row.steps = DrawList(kStepsReserved);
+    row.cell_end.reserve(static_cast<size_t>(cells));
+  }
+  ForRowsInOrder(
+      rows, threads, slots,
+      [&](int slot, int row) {
+        CellRow& r = ring[static_cast<size_t>(slot)];
+        r.steps.Clear();
+        r.cell_end.clear();
+        r.error = nullptr;
+        try {
+          const Int16 i = row + 1;
+          r.pixels.Find(s, i);
+          for (Int16 j = 1; j <= last_column; ++j) {
+            ShadeCell(s, r.spans, r.steps, r.pixels, j, i);
+            r.cell_end.push_back(r.steps.size());
+          }
+        } catch (...) {
+          r.error = std::current_exception();
+          r.cell_end.push_back(r.steps.size());
+        }
+      },
+      [&](int slot, int row) {
+        const CellRow& r = ring[static_cast<size_t>(slot)];
+        PrintRowCounter(machine.console, Int16(row + 1) + 3, s.NY);
+        size_t from = 0;
+        for (const size_t end : r.cell_end) {
+          CheckBreak();
+          r.steps.Replay(machine.screen, from, end);
+          from = end;
+        }
+        if (r.error) std::rethrow_exception(r.error);
+      });
+  machine.console.PrintText(" - done.");
 }
 
 }  // namespace fx

@@ -1,5 +1,6 @@
 #include "relief/fine.hpp"
 
+#include "relief/draw_list.hpp"
 #include "relief/light_terms.hpp"
 #include "relief/scan.hpp"
 
@@ -128,10 +129,12 @@ Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, In
   return LitIntensity(NL, Dot(E, R));
 }
 
-void DrawFineTriangle(const ReliefScene& s, GraphicsScreen& screen, const FineTriangle& t) {
-  const Int16 first = FirstScreenRow(s), last = LastScreenRow(s);
+template <class Canvas>
+void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, Canvas& screen,
+                      const FineTriangle& t) {
+  const Int16 first = FirstScreenRow(spans), last = LastScreenRow(spans);
   for (Int16 y = first; y <= last; ++y) {
-    const Int16 left = s.SpanLeft[y], right = s.SpanRight[y];
+    const Int16 left = spans.SpanLeft[y], right = spans.SpanRight[y];
     const Int16 from = left < 0 ? Int16(0) : left;
     const Int16 to = right > kScreenWidth - 1 ? Int16(kScreenWidth - 1) : right;
     for (Int16 x = from; x <= to; ++x) {
@@ -140,5 +143,10 @@ void DrawFineTriangle(const ReliefScene& s, GraphicsScreen& screen, const FineTr
     }
   }
 }
+
+template void DrawFineTriangle(const ReliefScene&, const SpanTable&, GraphicsScreen&,
+                               const FineTriangle&);
+template void DrawFineTriangle(const ReliefScene&, const SpanTable&, DrawList&,
+                               const FineTriangle&);
 
 }  // namespace fx

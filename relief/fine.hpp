@@ -38,7 +38,15 @@ Vec3 InterpolatedNormal(const FineTriangle& t, Int16 x, Int16 y);
 // The intensity of the triangle's pixel (x, y).
 Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, Int16 y);
 
-// Every on-screen pixel of the current spans, in its own grey level.
-void DrawFineTriangle(const ReliefScene& s, GraphicsScreen& screen, const FineTriangle& t);
+// Every on-screen pixel of the spans, in its own grey level, on the screen
+// or a DrawList.
+template <class Canvas>
+void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, Canvas& screen,
+                      const FineTriangle& t);
+
+// The same over the scene's own spans.
+inline void DrawFineTriangle(const ReliefScene& s, GraphicsScreen& screen, const FineTriangle& t) {
+  DrawFineTriangle(s, s, screen, t);
+}
 
 }  // namespace fx

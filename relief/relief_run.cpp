@@ -71,7 +71,7 @@ void RunRelief(Machine& machine) {
 
   console.PrintUsing("#/# DisplayMap", {s.PhaseCount, s.PhaseCount});
   console.PrintText("");
-  DisplayMap(s, machine);
+  DisplayMapFast(s, machine);
   EndPhase(console);
 
   machine.SaveScreenFiles();

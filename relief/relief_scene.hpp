@@ -1,8 +1,8 @@
 #pragma once
 // The whole state of one relief run: the parameters of the dialogue, the
-// height grid and everything computed from it, and the span tables of the
-// triangle being drawn. One instance lives for the run; it is created with
-// every value 0 and nothing in it grows afterwards.
+// height grid and everything computed from it, and (from SpanTable) the span
+// tables of the triangle being drawn. One instance lives for the run; it is
+// created with every value 0 and nothing in it grows afterwards.
 #include <array>
 #include <string>
 
@@ -32,7 +32,16 @@ enum ViewColumn { kHorizontal = 0, kVertical = 1, kDepth = 2 };
 
 inline constexpr int kSpanRows = 400;
 
-struct ReliefScene {
+// The spans of one triangle: its first and last row, and for each screen row
+// between them the leftmost and rightmost column its edges touch. The scene
+// holds the one the drawing uses; a thread that sets up triangles of its
+// own keeps its own.
+struct SpanTable {
+  CheckedArray<Int16, kSpanRows> SpanLeft, SpanRight;
+  Int16 RowMin, RowMax;
+};
+
+struct ReliefScene : SpanTable {
   std::string FileName;
   Real LtX, LtY, LtZ;
   Int16 SgnX, SgnZ;
@@ -50,9 +59,6 @@ struct ReliefScene {
   VectorGrid FacetA, FacetB;
   VectorGrid VertexNormal;
   std::array<std::array<Real, 3>, 4> ViewMatrix{};
-
-  CheckedArray<Int16, kSpanRows> SpanLeft, SpanRight;
-  Int16 RowMin, RowMax;
 };
 
 // Dot product, evaluated left to right in extended precision.

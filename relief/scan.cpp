@@ -1,8 +1,10 @@
 #include "relief/scan.hpp"
 
+#include "relief/draw_list.hpp"
+
 namespace fx {
 
-void SetUpTriangle(ReliefScene& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16 X3, Int16 Y3) {
+void SetUpTriangle(SpanTable& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16 X3, Int16 Y3) {
   if (Y1 > Y2) {
     s.RowMax = Y1 > Y3 ? Y1 : Y3;
     s.RowMin = Y2 > Y3 ? Y3 : Y2;
@@ -20,7 +22,7 @@ void SetUpTriangle(ReliefScene& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16
   WalkEdge(s, X3, Y3, X1, Y1);
 }
 
-void WalkEdge(ReliefScene& s, Int16 Xa, Int16 Ya, Int16 Xb, Int16 Yb) {
+void WalkEdge(SpanTable& s, Int16 Xa, Int16 Ya, Int16 Xb, Int16 Yb) {
   Int16 x, y, x_end, y_end;
   if (Xa < Xb) {
     x = Xa, y = Ya, x_end = Xb, y_end = Yb;
@@ -68,12 +70,16 @@ Int16 IntensityToColour(Real I) {
   return c;
 }
 
-void FillTriangleFlat(const ReliefScene& s, GraphicsScreen& screen, Real I) {
+template <class Canvas>
+void FillTriangleFlat(const SpanTable& s, Canvas& screen, Real I) {
   const int colour = ScreenColour(IntensityToColour(I));
   const Int16 first = FirstScreenRow(s), last = LastScreenRow(s);
   for (Int16 y = first; y <= last; ++y) {
     screen.DrawLine(s.SpanLeft[y].value(), y.value(), s.SpanRight[y].value(), y.value(), colour);
   }
 }
+
+template void FillTriangleFlat(const SpanTable&, GraphicsScreen&, Real);
+template void FillTriangleFlat(const SpanTable&, DrawList&, Real);
 
 }  // namespace fx

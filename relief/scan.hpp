@@ -9,11 +9,11 @@ namespace fx {
 
 // RowMin, RowMax and the spans of the rows between them that are on the
 // screen, from the three corners in pixels.
-void SetUpTriangle(ReliefScene& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16 X3, Int16 Y3);
+void SetUpTriangle(SpanTable& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16 X3, Int16 Y3);
 
 // Widens the spans of the screen rows that the edge from (Xa, Ya) to
 // (Xb, Yb) crosses; x is not clipped.
-void WalkEdge(ReliefScene& s, Int16 Xa, Int16 Ya, Int16 Xb, Int16 Yb);
+void WalkEdge(SpanTable& s, Int16 Xa, Int16 Ya, Int16 Xb, Int16 Yb);
 
 // The colour (1..15, no lower bound) that shows intensity I.
 Int16 IntensityToColour(Real I);
@@ -22,13 +22,15 @@ Int16 IntensityToColour(Real I);
 // colour below 0 is drawn as the least light there is, 0.
 inline int ScreenColour(Int16 colour) { return colour.value() < 0 ? 0 : colour.value(); }
 
-// Fills the current triangle's spans in the colour of intensity I.
-void FillTriangleFlat(const ReliefScene& s, GraphicsScreen& screen, Real I);
+// Fills the current triangle's spans in the colour of intensity I, on the
+// screen or on a DrawList that records the lines for later.
+template <class Canvas>
+void FillTriangleFlat(const SpanTable& s, Canvas& screen, Real I);
 
 // The rows of the current triangle that lie on the screen: the first and
 // the last.
-inline Int16 FirstScreenRow(const ReliefScene& s) { return s.RowMin < 0 ? Int16(0) : s.RowMin; }
-inline Int16 LastScreenRow(const ReliefScene& s) {
+inline Int16 FirstScreenRow(const SpanTable& s) { return s.RowMin < 0 ? Int16(0) : s.RowMin; }
+inline Int16 LastScreenRow(const SpanTable& s) {
   return s.RowMax > kSpanRows - 1 ? Int16(kSpanRows - 1) : s.RowMax;
 }
 

@@ -1,0 +1,187 @@
+// The relief drawn on every core against the one-triangle-at-a-time
+// drawing: the same planes, the same counter text and the same error, raised
+// after the same pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "common/break_key.hpp"
+#include "common/platform_error.hpp"
+#include "relief/display_map.hpp"
+#include "relief/read_data.hpp"
+#include "relief/relief_test_support.hpp"
+#include "tests/program_run.hpp"
+
+namespace fx {
+namespace {
+
+using testing::DefaultScene;
+using testing::TestMachine;
+
+// What a drawing leaves: the planes, the text and the error, if any.
+struct Drawing {
+  std::string planes;
+  std::string text;
+  std::optional<ErrorKind> error;
+  std::string message;
+  int drawn = 0;  // pixels not 0
+};
+
+// DisplayMap with threads = 0, else DisplayMapFast on that many threads.
+Drawing Draw(const ReliefScene& scene, int threads) {
+  auto s = std::make_unique<ReliefScene>(scene);
+  TestMachine m;
+  Drawing d;
+  try {
+    if (threads == 0) {
+      DisplayMap(*s, *m);
+    } else {
+      DisplayMapFast(*s, *m, threads);
+    }
+  } catch (const PlatformError& e) {
+    d.error = e.kind();
+    d.message = e.what();
+  }
+  d.text = m.Text();
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const PlaneBytes& bytes = m->screen.plane(static_cast<Plane>(p));
+    d.planes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) d.drawn += m->screen.GetPixel(x, y) != 0;
+  }
+  return d;
+}
+
+// The map that hgtconn writes for the typical use, read into a scene with
+// the dialogue's defaults; Simple as given.
+std::unique_ptr<ReliefScene> HgtconnScene(int simple) {
+  static const std::filesystem::path dir = [] {
+    std::ifstream answers(FX_SOURCE_DIR "/examples/hgtconn-mandelbrot.txt");
+    const std::string input{std::istreambuf_iterator<char>(answers), {}};
+    const auto run = fx::testing::RunProgram("hgtconn", input + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.dir;
+  }();
+  auto s = DefaultScene();
+  s->FileName = (dir / "map.dat").string();
+  s->Simple = simple;
+  DeriveParameters(*s);
+  TestMachine m;
+  ReadData(*s, m->console);
+  testing::PreparePhases(*s, *m);
+  return s;
+}
+
+// A rough landscape of random heights 0..12 on a 60 × 45 grid, lit from
+// the other side (SgnX > 0, SgnZ < 0) and seen from the far corner.
+std::unique_ptr<ReliefScene> RandomScene(int simple) {
+  auto s = DefaultScene();
+  s->Simple = simple;
+  s->LtX = 1, s->LtY = 1, s->LtZ = -1;
+  s->Xfrom = -40, s->Yfrom = 60, s->Zfrom = -30;
+  s->Xat = 30, s->Yat = 0, s->Zat = 22;
+  DeriveParameters(*s);
+  std::mt19937 random(8);
+  std::uniform_real_distribution<float> height(0, 12);
+  testing::SetHeights(*s, 60, 45, [&](int, int) { return Real(height(random)); });
+  TestMachine m;
+  testing::PreparePhases(*s, *m);
+  return s;
+}
+
+void ExpectSameAsLiteral(const ReliefScene& s, const std::string& what) {
+  const Drawing literal = Draw(s, 0);
+  for (const int threads : {1, 2, 3, 7, AllCores()}) {
+    const Drawing fast = Draw(s, threads);
+    EXPECT_TRUE(fast.planes == literal.planes) << what << ", threads " << threads;
+    EXPECT_EQ(fast.text, literal.text) << what << ", threads " << threads;
+    EXPECT_EQ(fast.error, literal.error) << what << ", threads " << threads;
+    EXPECT_EQ(fast.message, literal.message) << what << ", threads " << threads;
+  }
+}
+
+TEST(ReliefFast, DrawsWhatTheLiteralDrawingDraws) {
+  for (const int simple : {-1, 0, 1}) {
+    const std::string mode = "Simple " + std::to_string(simple);
+    const auto hgtconn = HgtconnScene(simple);
+    const Drawing literal = Draw(*hgtconn, 0);
+    ASSERT_FALSE(literal.error) << literal.message;
+    EXPECT_GT(literal.drawn, 40000) << mode;
+    ExpectSameAsLiteral(*hgtconn, "hgtconn map, " + mode);
+    ExpectSameAsLiteral(*RandomScene(simple), "random map, " + mode);
+  }
+}
+
+TEST(ReliefFast, StopsWithTheSameErrorAfterTheSamePixels) {
+  // Each case spoils the scene after the phases before the drawing, so that
+  // the error happens part of the way through it.
+  const struct {
+    const char* what;
+    ErrorKind error;
+    bool fine_only;
+    std::function<void(ReliefScene&)> spoil;
+  } cases[] = {
+      // Grid point (30, 20) is first met by the second triangle of cell
+      // (30, 20), after the first has been drawn.
+      {"corner beyond the 16-bit range", ErrorKind::Overflow, false,
+       [](ReliefScene& s) { s.SX(30, 20) = 1000000; }},
+      {"edge longer than 32767 pixels", ErrorKind::Overflow, false,
+       [](ReliefScene& s) { s.SX(30, 20) = -20000, s.SX(31, 20) = 20000; }},
+      {"eye on a triangle's first corner", ErrorKind::DivisionByZero, false,
+       [](ReliefScene& s) { s.Xfrom = 30, s.Yfrom = s.H(30, 20), s.Zfrom = 20; }},
+      // A triangle flat on the screen: its normal planes divide by 0.
+      {"triangle on one screen point", ErrorKind::DivisionByZero, true,
+       [](ReliefScene& s) {
+         for (int c = 40; c <= 41; ++c) {
+           for (int r = 25; r <= 26; ++r) s.SX(c, r) = 200, s.SY(c, r) = 300;
+         }
+       }},
+      // A light almost along x: the march toward it overflows its ray
+      // parameter some 34 columns out, pixel by pixel, in the middle of
+      // triangles.
+      {"shadow ray beyond the real range", ErrorKind::Overflow, true,
+       [](ReliefScene& s) {
+         s.LtX = Real::FromBits(0x02081CEA);  // 1.0e-37
+         s.LtY = 0, s.LtZ = 0;
+         s.SgnX = 1, s.SgnZ = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const int simple : {-1, 0}) {
+      if (c.fine_only && simple != 0) continue;
+      const std::string what = std::string(c.what) + ", Simple " + std::to_string(simple);
+      for (auto* make : {&HgtconnScene, &RandomScene}) {
+        auto s = make(simple);
+        c.spoil(*s);
+        const Drawing literal = Draw(*s, 0);
+        ASSERT_EQ(literal.error, c.error) << what << ": " << literal.message;
+        EXPECT_GT(literal.drawn, 0) << what;
+        ExpectSameAsLiteral(*s, what);
+      }
+    }
+  }
+}
+
+TEST(ReliefFast, TheBreakKeyStopsTheDrawing) {
+  const auto s = HgtconnScene(0);
+  for (const int threads : {1, 4}) {
+    PressBreak();
+    const Drawing d = Draw(*s, threads);
+    ClearBreak();
+    EXPECT_EQ(d.error, ErrorKind::Break) << threads;
+    EXPECT_EQ(d.drawn, 0) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace fx
