@@ -128,18 +128,34 @@ inline Ext Exp(Ext a) { return expl(a.value()); }
 inline Ext Sin(Ext a) { return sinl(a.value()); }
 inline Ext Cos(Ext a) { return cosl(a.value()); }
 
-// Conversions of a real to a 16-bit integer.
+// Conversions of a real to a 16-bit integer. Adding and taking away
+// 1.5 × 2^63 rounds an extended value to the nearest whole number (a tie to
+// the even one) in the unit's own rounding, with no change of its control
+// word, which is what makes the library's floor and rint slow here.
+namespace detail {
+inline long double NearestWhole(long double v) {
+  constexpr long double kShift = 0x1.8p63L;
+  return (v + kShift) - kShift;
+}
+inline Int16 WholeToInt16(long double whole) {
+  if (!(whole >= -32768.0L && whole <= 32767.0L)) Raise(ErrorKind::Overflow);
+  return Int16(static_cast<int>(static_cast<double>(whole)));  // exact: a whole number
+}
+}  // namespace detail
+
 // ⌊a⌋ (rounded down).
 inline Int16 FloorToInt16(Ext a) {
-  const long double f = floorl(a.value());
-  if (!(f >= -32768.0L && f <= 32767.0L)) Raise(ErrorKind::Overflow);
-  return Int16(static_cast<int>(f));
+  const long double v = a.value();
+  if (!(v > -65536.0L && v < 65536.0L)) Raise(ErrorKind::Overflow);  // also NaN
+  long double whole = detail::NearestWhole(v);
+  if (whole > v) whole -= 1;
+  return detail::WholeToInt16(whole);
 }
 // The nearest integer, a tie going to the even one.
 inline Int16 RoundToInt16(Ext a) {
-  const long double r = nearbyintl(a.value());  // the default rounding mode: ties to even
-  if (!(r >= -32768.0L && r <= 32767.0L)) Raise(ErrorKind::Overflow);
-  return Int16(static_cast<int>(r));
+  const long double v = a.value();
+  if (!(v > -65536.0L && v < 65536.0L)) Raise(ErrorKind::Overflow);
+  return detail::WholeToInt16(detail::NearestWhole(v));
 }
 
 }  // namespace fx
