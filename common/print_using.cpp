@@ -51,13 +51,19 @@ std::string FormatField(const UsingValue& value, int before, int decimals) {
   // to zero keeps its "-", a zero (of either sign) has none.
   const bool negative = v < 0.0;
   const Digits d = RoundedDigits(std::fabs(v), decimals);
-  const std::string integer_part = (negative ? "-" : "") + d.whole;
-  if (integer_part.size() > 7) return "%" + Exponential(v);
-  std::string body = integer_part;
-  if (decimals > 0) body += "." + d.fraction;
+  std::string integer_part = negative ? "-" : "";
+  integer_part += d.whole;
+  std::string out;
+  if (integer_part.size() > 7) return out.append("%").append(Exponential(v));
   const int places = static_cast<int>(integer_part.size());
-  if (places > before) return "%" + body;
-  return std::string(before - places, ' ') + body;
+  if (places > before) {
+    out = "%";
+  } else {
+    out.assign(static_cast<size_t>(before - places), ' ');
+  }
+  out += integer_part;
+  if (decimals > 0) out.append(".").append(d.fraction);
+  return out;
 }
 
 std::string FormatUsing(std::string_view picture, std::initializer_list<UsingValue> values) {
