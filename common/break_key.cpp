@@ -1,6 +1,8 @@
 #include "common/break_key.hpp"
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "common/platform_error.hpp"
 
@@ -11,10 +13,16 @@ volatile std::sig_atomic_t g_break = 0;
 
 extern "C" void OnBreak(int) { g_break = 1; }
 
-StepHook g_hook = nullptr;
+std::atomic<StepHook> g_hook{nullptr};
 void* g_hook_context = nullptr;
+std::thread::id g_hook_thread;
 int g_hook_every = 1;
-int g_steps_left = 1;
+thread_local int t_steps_left = 1;
+
+void RunStepHook() {
+  const StepHook hook = g_hook.load(std::memory_order_relaxed);
+  if (hook != nullptr && std::this_thread::get_id() == g_hook_thread) hook(g_hook_context);
+}
 
 }  // namespace
 
@@ -29,10 +37,15 @@ void InstallBreakKey() {
 bool BreakPressed() { return g_break != 0; }
 
 void CheckBreak() {
-  if (g_hook != nullptr && --g_steps_left <= 0) {
-    g_steps_left = g_hook_every;
-    g_hook(g_hook_context);
+  if (g_hook.load(std::memory_order_relaxed) != nullptr && --t_steps_left <= 0) {
+    t_steps_left = g_hook_every;
+    RunStepHook();
   }
+  if (g_break) Raise(ErrorKind::Break);
+}
+
+void CheckBreakLongStep() {
+  RunStepHook();
   if (g_break) Raise(ErrorKind::Break);
 }
 
@@ -41,10 +54,11 @@ void ClearBreak() { g_break = 0; }
 void PressBreak() { g_break = 1; }
 
 void SetStepHook(StepHook hook, void* context, int every) {
-  g_hook = hook;
   g_hook_context = context;
+  g_hook_thread = std::this_thread::get_id();
   g_hook_every = every > 0 ? every : 1;
-  g_steps_left = g_hook_every;
+  t_steps_left = g_hook_every;
+  g_hook.store(hook, std::memory_order_relaxed);
 }
 
 }  // namespace fx

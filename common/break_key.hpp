@@ -13,9 +13,14 @@ void ClearBreak();
 // The break key pressed elsewhere than at the terminal (the graphics window).
 void PressBreak();
 
+// CheckBreak for a loop whose steps are long (a row, not a pixel) or that
+// waits: the step hook below gets its turn at every call.
+void CheckBreakLongStep();
+
 // Runs hook(context) once every `every` calls of CheckBreak, which every loop
 // of the programs already makes; nullptr removes it. The live window's refresh
-// rides on it, on the program's own thread.
+// rides on it. Only calls made on the thread that set the hook run it, so a
+// worker thread that checks the key never runs it.
 using StepHook = void (*)(void* context);
 void SetStepHook(StepHook hook, void* context, int every);
 

@@ -11,8 +11,27 @@
 
 #include "common/display.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace fx {
 namespace {
+
+// While alive, what is allocated on this thread is not counted as leaked:
+// the window system's libraries keep (and some unload) memory of their own
+// until the process ends, which is none of this program's leaks.
+struct ForeignAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  ForeignAllocations() { __lsan_disable(); }
+  ~ForeignAllocations() { __lsan_enable(); }
+#else
+  ForeignAllocations() {}
+  ~ForeignAllocations() {}
+#endif
+  ForeignAllocations(const ForeignAllocations&) = delete;
+  ForeignAllocations& operator=(const ForeignAllocations&) = delete;
+};
 
 constexpr int kDefaultScale = 2;
 constexpr int kLargestScale = 8;
@@ -55,6 +74,7 @@ class SdlDisplay final : public Display {
  public:
   SdlDisplay(SDL_Window* window, int scale) : window_(window), scale_(scale) {}
   ~SdlDisplay() override {
+    ForeignAllocations foreign;
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -78,6 +98,7 @@ class SdlDisplay final : public Display {
 };
 
 void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
+  ForeignAllocations foreign;
   if (!visible_) {
     // The window appears with the first pixel drawn, so that a dialogue held
     // before it keeps the terminal undisturbed.
@@ -152,6 +173,7 @@ void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, in
 }
 
 void SdlDisplay::Pump(DisplayEvents& events) {
+  ForeignAllocations foreign;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -192,11 +214,19 @@ std::unique_ptr<Display> OpenWindowDisplay(std::string_view name) {
   // Only a real window system: never a console or off-screen driver.
   const char* driver = Named("DISPLAY") ? "x11" : Named("WAYLAND_DISPLAY") ? "wayland" : nullptr;
   if (driver == nullptr) return nullptr;
+  ForeignAllocations foreign;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the break key
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");  // the terminal keeps the keyboard
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  // The window system's own framebuffer: no probe for a 3-D driver, which
+  // costs time and may replace the window by another once it is shown.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();
+    return nullptr;
+  }
   SDL_StopTextInput();  // keys only, no input method
   const int scale = ChooseScale();
   const std::string title(name);
@@ -206,6 +236,7 @@ std::unique_ptr<Display> OpenWindowDisplay(std::string_view name) {
     SDL_Quit();
     return nullptr;
   }
+  SDL_GetWindowSurface(window);  // whatever it takes, done while the window is hidden
   return std::make_unique<SdlDisplay>(window, scale);
 }
 

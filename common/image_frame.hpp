@@ -139,19 +139,37 @@ struct RowSlot {
   [[noreturn]] void Raise() const { throw PlatformError(error_kind, error_message); }
 };
 
+// What a walk without whole rows gives for one: nothing.
+struct NoRowAtOnce {
+  template <class T>
+  bool operator()(std::span<const Real>, Real, std::span<T>) const { return false; }
+};
+
 // The frame's walk over the pixels with the points computed on `threads`
 // cores: point(x0, y0) gives a pixel's result (a pure function, run on any
 // thread); commit(J, I, result) does what the walk does with it, on this
 // thread, pixel by pixel in the literal order, after the row's counter.
 // Counter, pixels and error are exactly those of the one-thread walk.
-template <class T, class PointFn, class CommitFn>
+// whole_row(x0s, y0, results) may give a row at once, from the points x0 of
+// its columns: false leaves the row to point(), pixel by pixel.
+template <class T, class PointFn, class CommitFn, class RowFn = NoRowAtOnce>
 void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point,
-                    CommitFn commit) {
+                    CommitFn commit, RowFn whole_row = {}) {
   const Real dx = (p.Xmax - p.Xmin) / (p.WX - 1);
   const Real dy = (p.Ymax - p.Ymin) / (p.WY - 1);
   const Int16 last_column = p.WX - 1;
   const int rows = p.WY.value() > 0 ? p.WY.value() : 0;
   const int columns = p.WX.value() > 0 ? p.WX.value() : 0;
+  // The columns' points x0, the same in every row; if one fails, every row
+  // goes pixel by pixel and meets the failure in its place.
+  std::vector<Real> x0s;
+  try {
+    x0s.reserve(static_cast<size_t>(columns));
+    for (Int16 J = 0; J <= last_column; ++J) x0s.push_back(J * dx + p.Xmin);
+  } catch (const PlatformError&) {
+    x0s.clear();
+  }
+  const bool whole_rows = columns > 0 && static_cast<int>(x0s.size()) == columns;
   // Enough rows in hand that the workers never wait for the committing
   // thread to be scheduled, within a few megabytes for the widest rows.
   const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
@@ -167,6 +185,9 @@ void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, Poi
         int column = RowSlot<T>::kRowStart;
         try {
           const Real y0 = p.Ymax - I * dy;
+          if (whole_rows && whole_row(std::span<const Real>(x0s), y0, std::span<T>(slot.values))) {
+            return;
+          }
           for (Int16 J = 0; J <= last_column; ++J) {
             column = J.value();
             const Real x0 = J * dx + p.Xmin;
@@ -189,7 +210,9 @@ void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, Poi
 }
 
 // The pixels as DrawPicture sets them, with rows computed on `threads` cores
-// and committed in order: the same counter, pixels and error.
+// and committed in order: the same counter, pixels and error. A variant may
+// give RowCountsFast(x0s, y0, N, counts): PointCountFast of a whole row at
+// once, or false to leave the row to PointCountFast.
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
                      int threads = AllCores()) {
@@ -198,6 +221,13 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
       [&](Real x0, Real y0) { return FastPointCount(variant, x0, y0, p.N); },
       [&](Int16 J, Int16 I, Int16 count) {
         machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
+      },
+      [&](std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
+        if constexpr (requires { variant.RowCountsFast(x0s, y0, p.N, counts); }) {
+          return variant.RowCountsFast(x0s, y0, p.N, counts);
+        } else {
+          return false;
+        }
       });
 }
 

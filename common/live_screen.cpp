@@ -1,5 +1,7 @@
 #include "common/live_screen.hpp"
 
+#include <algorithm>
+
 #include "common/break_key.hpp"
 
 namespace fx {
@@ -13,7 +15,7 @@ LiveScreen::LiveScreen(std::unique_ptr<Display> display, const GraphicsScreen& s
       screen_(screen),
       console_(console),
       name_(std::move(name)),
-      last_refresh_(std::chrono::steady_clock::now()) {
+      next_refresh_(std::chrono::steady_clock::now() + kRefreshInterval) {
   console_.SetSideKeyboard(this);
   SetStepHook(&LiveScreen::OnSteps, this, kStepsPerClockRead);
 }
@@ -25,7 +27,7 @@ LiveScreen::~LiveScreen() {
 
 void LiveScreen::OnSteps(void* self) {
   auto* live = static_cast<LiveScreen*>(self);
-  if (std::chrono::steady_clock::now() - live->last_refresh_ >= kRefreshInterval) live->Refresh();
+  if (std::chrono::steady_clock::now() >= live->next_refresh_) live->Refresh();
 }
 
 void LiveScreen::Idle() { Refresh(); }
@@ -37,20 +39,22 @@ std::string LiveScreen::TakeKey() {
   return key;
 }
 
-// "name — 101/400": the program and the progress its counter shows.
+// "name - 101/400": the program and the progress its counter shows, in
+// ASCII, which every window system shows whatever the locale.
 const std::string& LiveScreen::Title() {
   const std::string& progress = console_.last_using();
   const size_t first = progress.find_first_not_of(' ');
   title_ = name_;
   if (first != std::string::npos) {
     const size_t last = progress.find_last_not_of(' ');
-    title_ += " — ";
+    title_ += " - ";
     title_.append(progress, first, last - first + 1);
   }
   return title_;
 }
 
 void LiveScreen::Refresh() {
+  const auto start = std::chrono::steady_clock::now();
   display_->Pump(events_);
   if (events_.keys.size() > kKeysKept) events_.keys.erase(0, events_.keys.size() - kKeysKept);
   if (events_.break_key) {
@@ -58,7 +62,9 @@ void LiveScreen::Refresh() {
     PressBreak();
   }
   display_->Present(screen_, Title());
-  last_refresh_ = std::chrono::steady_clock::now();
+  const auto end = std::chrono::steady_clock::now();
+  next_refresh_ = end + std::clamp<std::chrono::steady_clock::duration>(
+                            (end - start) * kCostShare, kRefreshInterval, kLongestInterval);
 }
 
 }  // namespace fx

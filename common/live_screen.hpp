@@ -17,7 +17,13 @@ namespace fx {
 
 class LiveScreen final : public SideKeyboard {
  public:
+  // While the program draws, a refresh is due this long after the last one,
+  // or later when refreshes are slow (a busy host, a remote display), so that
+  // the program's thread spends about 1/kCostShare of its time on them; but
+  // never later than kLongestInterval (the first one also maps the window).
   static constexpr std::chrono::milliseconds kRefreshInterval{30};
+  static constexpr std::chrono::milliseconds kLongestInterval{250};
+  static constexpr int kCostShare = 50;
   static constexpr int kStepsPerClockRead = 64;
 
   // Takes over `display` and the console's side keyboard until destroyed.
@@ -41,7 +47,7 @@ class LiveScreen final : public SideKeyboard {
   std::string name_;
   std::string title_;
   DisplayEvents events_;
-  std::chrono::steady_clock::time_point last_refresh_;
+  std::chrono::steady_clock::time_point next_refresh_;
 };
 
 }  // namespace fx

@@ -39,15 +39,16 @@ class RowRing {
     }
     ready_.notify_all();
   }
-  // Waits for a row to be computed, watching the break key meanwhile.
+  // Waits for a row to be computed, watching the break key meanwhile (and
+  // letting the live window refresh, on this thread, which draws the pixels).
   void AwaitRow(int row) {
+    CheckBreakLongStep();
     std::unique_lock lock(mutex_);
     while (done_[static_cast<size_t>(row % slots_)] != row) {
       ready_.wait_for(lock, std::chrono::milliseconds(20));
-      if (BreakPressed()) {
-        lock.unlock();
-        CheckBreak();
-      }
+      lock.unlock();
+      CheckBreakLongStep();
+      lock.lock();
     }
   }
   void Committed(int row) {
@@ -82,7 +83,7 @@ void ForRowsInOrder(int rows, int threads, int slots,
                     const std::function<void(int, int)>& commit) {
   if (threads <= 1 || rows <= 1) {
     for (int row = 0; row < rows; ++row) {
-      CheckBreak();
+      CheckBreakLongStep();
       compute(0, row);
       commit(0, row);
     }

@@ -125,6 +125,11 @@ std::string TextConsole::PollKey() {
 
 void TextConsole::WaitForKey() {
   Flush();
+  if (side_ != nullptr) {
+    side_->Idle();  // the picture as it stands, and the window's typed-ahead keys
+    while (!side_->TakeKey().empty()) {
+    }
+  }
   KeyMode keys(in_fd_);
   std::string key;
   while (in_->PollByte(key) == InputStream::Poll::Key) {
@@ -132,9 +137,6 @@ void TextConsole::WaitForKey() {
   if (side_ == nullptr) {
     in_->WaitByte(key);
     return;
-  }
-  side_->Idle();  // the picture as it stands, and the window's typed-ahead keys
-  while (!side_->TakeKey().empty()) {
   }
   for (;;) {
     if (in_->PollByte(key) != InputStream::Poll::None) return;  // a key, or end of input

@@ -1,5 +1,7 @@
 #include "connset/connset.hpp"
 
+#include "common/orbit_lanes.hpp"
+
 namespace fx {
 namespace {
 
@@ -93,22 +95,27 @@ Int16 Connset3Count(Real x0, Real y0, Int16 N) {
   return count;
 }
 
-template <class Cycle>
-Int16 Connset5Count(Real x0, Real y0, Int16 N) {
-  Cycle cycle;
-  Real x = 0, y = 0;
-  Int16 count = 0;
-  for (Int16 k = 1; k <= N; ++k) {
-    if (cycle.Settled(Point{x, y}, N)) break;
+// One iteration at a time, so that a row's orbits can also run interleaved.
+struct Connset5Rule {
+  using State = Point;
+  State Start(Real, Real) const { return {0, 0}; }
+  bool Step(Point& z, Int16 k, Int16& count, Real x0, Real y0) const {
+    Real& x = z.x;
+    Real& y = z.y;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 4) {
       count = k;
-      break;
+      return true;
     }
     y = (2 * x) * y + y0;
     x = (X2 - Y2) + x0;
+    return false;
   }
-  return count;
+};
+
+template <class Cycle>
+Int16 Connset5Count(Real x0, Real y0, Int16 N) {
+  return OrbitCount<Cycle>(Connset5Rule{}, x0, y0, N);
 }
 
 }  // namespace
@@ -128,5 +135,10 @@ FX_CONNSET_ENTRY(Connset4, Connset4Count)
 FX_CONNSET_ENTRY(Connset5, Connset5Count)
 
 #undef FX_CONNSET_ENTRY
+
+bool Connset5::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
+                             std::span<Int16> counts) const {
+  return LanedOrbitCounts<kOrbitLanes>(Connset5Rule{}, x0s, y0, N, counts);
+}
 
 }  // namespace fx

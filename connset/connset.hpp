@@ -1,5 +1,7 @@
 #pragma once
 // The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i.
+#include <span>
+
 #include "common/image_frame.hpp"
 #include "common/orbit_cycle.hpp"
 
@@ -33,11 +35,12 @@ struct Connset4 : MapVariantBase {
   Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
 };
 
-// z² + c from 0, the plainest.
+// z² + c from 0, the plainest; RowCountsFast gives PointCountFast of a row.
 struct Connset5 : MapVariantBase {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
   Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+  bool RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const;
 };
 
 }  // namespace fx

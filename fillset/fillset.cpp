@@ -1,6 +1,7 @@
 #include "fillset/fillset.hpp"
 
 #include "common/orbit_cycle.hpp"
+#include "common/orbit_lanes.hpp"
 
 namespace fx {
 namespace {
@@ -28,24 +29,31 @@ struct Point {
 static_assert(sizeof(Point) == 2 * sizeof(float), "compared as bytes: no padding");
 
 // z² + c from the start point until it leaves the disc of radius 3; the
-// escaping iteration k is turned into the count by `escaped`.
-template <class Cycle, class Escaped>
-Int16 QuadraticEscape(Real x0, Real y0, Int16 N, Real A, Real B, Escaped escaped) {
-  Cycle cycle;
-  Real x = x0, y = y0;
-  Int16 count = 0;
-  for (Int16 k = 1; k <= N; ++k) {
-    if (cycle.Settled(Point{x, y}, N)) break;
+// escaping iteration k is turned into the count by `escaped`. One iteration
+// at a time, so that a row's orbits can also run interleaved.
+template <class Escaped>
+struct QuadraticEscape {
+  Real A, B;
+  Escaped escaped;
+
+  using State = Point;
+  State Start(Real x0, Real y0) const { return {x0, y0}; }
+  bool Step(Point& z, Int16 k, Int16& count, Real, Real) const {
+    Real& x = z.x;
+    Real& y = z.y;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = escaped(k);
-      break;
+      return true;
     }
     y = (2 * x) * y + B;
     x = (X2 - Y2) + A;
+    return false;
   }
-  return count;
-}
+};
+
+constexpr auto kEscapeIteration = [](Int16 k) { return k; };
+constexpr auto kEscapeColour = [](Int16) { return Int16(7); };
 
 // z³ − 3·P·z + c from the start point: escape from radius 3 first, then
 // `arrived`, the arrival tests at the current point.
@@ -267,12 +275,22 @@ Int16 Fillset9::Count(Real x0, Real y0, Int16 N) const {
 
 template <class Cycle>
 Int16 Fillset10::Count(Real x0, Real y0, Int16 N) const {
-  return QuadraticEscape<Cycle>(x0, y0, N, A, B, [](Int16 k) { return k; });
+  return OrbitCount<Cycle>(QuadraticEscape{A, B, kEscapeIteration}, x0, y0, N);
+}
+
+bool Fillset10::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
+                              std::span<Int16> counts) const {
+  return LanedOrbitCounts<kOrbitLanes>(QuadraticEscape{A, B, kEscapeIteration}, x0s, y0, N, counts);
 }
 
 template <class Cycle>
 Int16 Fillset11::Count(Real x0, Real y0, Int16 N) const {
-  return QuadraticEscape<Cycle>(x0, y0, N, A, B, [](Int16) { return Int16(7); });
+  return OrbitCount<Cycle>(QuadraticEscape{A, B, kEscapeColour}, x0, y0, N);
+}
+
+bool Fillset11::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
+                              std::span<Int16> counts) const {
+  return LanedOrbitCounts<kOrbitLanes>(QuadraticEscape{A, B, kEscapeColour}, x0s, y0, N, counts);
 }
 
 #define FX_FILLSET_ENTRY(Variant)                                  \

@@ -3,7 +3,8 @@
 // one map f. Each program is one variant: its parameters, and PointCount, the
 // iteration with its stopping tests. A count is the iteration whose test
 // fired, so a start point that stops at once gets 1 and one that never stops 0.
-// PointCountFast is the same rule, stopped early once the orbit repeats.
+// PointCountFast is the same rule, stopped early once the orbit repeats;
+// RowCountsFast, where given, is PointCountFast of a whole row.
 #include <array>
 #include <span>
 
@@ -136,6 +137,7 @@ struct Fillset9 : JuliaWithAB {
 struct Fillset10 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
   Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+  bool RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const;
 
  private:
   template <class Cycle>
@@ -146,6 +148,7 @@ struct Fillset10 : JuliaWithAB {
 struct Fillset11 : JuliaWithAB {
   Int16 PointCount(Real x0, Real y0, Int16 N) const;
   Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
+  bool RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const;
 
  private:
   template <class Cycle>

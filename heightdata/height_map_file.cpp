@@ -56,8 +56,11 @@ struct HeightMapReader::State {
 
   [[noreturn]] void BadNumber() const {
     std::string shown = item.substr(0, 24);
+    // A number is plain ASCII: any other byte (a control code, a byte of a
+    // binary file) is shown as "?" so that the message stays one readable line.
     for (char& ch : shown) {
-      if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte < 0x20 || byte > 0x7E) ch = '?';
     }
     if (shown.size() < item.size()) shown += "...";
     RaiseFileError("Bad number \"" + shown + "\" at line " + std::to_string(line), name);
@@ -67,6 +70,14 @@ struct HeightMapReader::State {
 HeightMapReader::HeightMapReader(const std::string& file_name)
     : state_(std::make_unique<State>()) {
   state_->name = file_name;
+  // The file system ends a name at a NUL byte: "map\0.dat" would open "map".
+  if (file_name.find('\0') != std::string::npos) {
+    std::string shown = file_name;
+    for (char& ch : shown) {
+      if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+    }
+    RaiseFileError("Bad file name", shown);
+  }
   state_->file = std::fopen(file_name.c_str(), "rb");
   if (!state_->file) {
     RaiseFileError(std::string("Cannot open file (") + std::strerror(errno) + ")", file_name);

@@ -164,6 +164,8 @@ TEST(HeightMapReader, FileErrorsNameFileAndLine) {
       {"integer beyond 16 bits", " 40000 \r\n", 1, "Bad number \"40000\" at line 1: "},
       {"two numbers on a line", " 2 \r\n 1 \r\n  1.0000  2.0000\r\n", 2,
        "Bad number \"1.0000  2.0000\" at line 3: "},
+      {"bytes of a binary file", " 2 \r\n 2 \r\n\x01\x7F\xFF\xFE 1\r\n", 2,
+       "Bad number \"???? 1\" at line 3: "},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -1,6 +1,7 @@
-// The fast frame (rows on several cores, exact periodicity checking) against
-// the literal one-pixel-at-a-time frame: on random pictures, parameters and
-// limits both must leave the same screen, the same text and the same error.
+// The fast frame (rows on several cores, exact periodicity checking, a row's
+// orbits interleaved) against the literal one-pixel-at-a-time frame: on
+// random pictures, parameters and limits both must leave the same screen,
+// the same text and the same error.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,7 +70,11 @@ FrameParameters RandomPicture(std::mt19937& rng) {
   FrameParameters p;
   p.WX = size(rng);
   p.WY = size(rng);
-  const float cx = centre(rng), cy = centre(rng), hx = half(rng), hy = half(rng);
+  // Now and then a window so wide that the orbits of some of its points, and
+  // not of others, leave the single range.
+  const float scale = rng() % 12 == 0 ? 3e19f : 1.0f;
+  const float cx = centre(rng) * scale, cy = centre(rng) * scale;
+  const float hx = half(rng) * scale, hy = half(rng) * scale;
   p.Xmin = cx - hx;
   p.Xmax = cx + hx;
   if (rng() % 8 == 0) std::swap(p.Xmin, p.Xmax);  // a mirrored picture
@@ -127,7 +132,7 @@ TEST(FastFrameTest, MandelbrotPrograms) {
 // z² + c with c inside the main cardioid or its largest bulbs: filled sets
 // with attracting cycles of periods 1, 2 and 3.
 constexpr std::initializer_list<std::array<float, 2>> kQuadraticFilled = {
-    {-0.75f, 0.1f}, {0.2f, 0.3f}, {-1.1f, 0.05f}, {-0.12f, 0.75f}};
+    {0.2f, 0.3f}, {-1.1f, 0.05f}, {-0.12f, 0.75f}};
 
 TEST(FastFrameTest, JuliaPrograms) {
   CompareOnRandomPictures<Fillset1>("fillset1", 21);

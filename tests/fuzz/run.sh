@@ -13,11 +13,17 @@ mkdir -p "$out"
 # target name -> the sources it needs besides its own file
 declare -A sources=(
   [number_text]="common/number_text.cpp common/platform_error.cpp"
+  [height_map]="heightdata/height_map_file.cpp common/number_text.cpp common/print_using.cpp
+                common/atomic_file.cpp common/platform_error.cpp"
+  [plane_reader]="tools/plane_reader.cpp common/plane_file.cpp common/png_file.cpp
+                  common/graphics_screen.cpp common/atomic_file.cpp common/platform_error.cpp"
 )
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!sources[@]}")
 
-declare -A extra_libs=()
+declare -A extra_libs=([plane_reader]="-lpng")
+# The longest input tried: a plane file is 32007 bytes.
+declare -A max_len=([plane_reader]=40000)
 status=0
 for t in "${targets[@]}"; do
   srcs=()
@@ -29,7 +35,7 @@ for t in "${targets[@]}"; do
   rm -rf "$corpus"
   cp -r "$here/corpus/$t" "$corpus"
   echo "== $t: ${seconds}s"
-  if ! (cd "$out" && "./${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  if ! (cd "$out" && "./${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
           -print_final_stats=1 "$corpus" 2>"$out/$t.log"); then
     echo "   $t FAILED; see $out/$t.log and the crash file in $out" >&2
     status=1

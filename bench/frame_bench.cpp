@@ -1,0 +1,125 @@
+// The image frame drawn the literal way (one pixel at a time, every
+// iteration) and the fast way (exact periodicity checking, rows on one core
+// and on every core), on full-screen pictures whose sets cover much of the
+// view. Each case is named "<picture>/<way>"; bench/run.sh sets the ways of
+// a picture side by side. The counter "picture" is a checksum of the screen,
+// the same for every way of one picture; "stays" the share of its pixels
+// whose point never stopped.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "common/image_frame.hpp"
+#include "common/machine.hpp"
+#include "connset/connset.hpp"
+#include "fillset/fillset.hpp"
+#include "rootbasin/rootbasin.hpp"
+
+namespace fx {
+namespace {
+
+FrameParameters FullScreen(float xmin, float xmax, float ymin, float ymax, int N) {
+  FrameParameters p;
+  p.WX = kScreenWidth;
+  p.WY = kScreenHeight;
+  p.Xmin = xmin;
+  p.Xmax = xmax;
+  p.Ymin = ymin;
+  p.Ymax = ymax;
+  p.N = N;
+  return p;
+}
+
+uint32_t ScreenChecksum(const GraphicsScreen& screen) {
+  uint32_t h = 2166136261u;  // FNV-1a over the colours
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) h = (h ^ static_cast<uint32_t>(screen.GetPixel(x, y))) * 16777619u;
+  }
+  return h;
+}
+
+// The share of the pixels whose point never stopped (count 0, colour 0).
+double ShareThatStays(const GraphicsScreen& screen) {
+  int stays = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) stays += screen.GetPixel(x, y) == 0;
+  }
+  return static_cast<double>(stays) / (kScreenWidth * kScreenHeight);
+}
+
+// The frame's walk over the pixels on a machine whose text goes nowhere.
+// threads 0 is the literal walk.
+template <MapVariant V>
+void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, int threads) {
+  std::FILE* out = std::fopen("/dev/null", "w");
+  {
+    Machine machine("bench", -1, out);
+    for (auto _ : state) {
+      if (threads == 0) {
+        DrawPicture(machine, variant, p);
+      } else {
+        DrawPictureFast(machine, variant, p, threads);
+      }
+      benchmark::ClobberMemory();
+    }
+    state.counters["picture"] = ScreenChecksum(machine.screen);
+    state.counters["stays"] = ShareThatStays(machine.screen);
+    state.counters["cores"] = threads;
+  }
+  std::fclose(out);
+}
+
+// The three ways of one picture. The literal way runs once: at N = 10000 it
+// takes seconds. The fast ways are repeated, so that the fastest of a few
+// runs can stand for a machine that others share.
+template <MapVariant V>
+void Register(const std::string& picture, V variant, const FrameParameters& p) {
+  variant.FirstPrecomputation();
+  variant.SecondPrecomputation();
+  const struct {
+    const char* way;
+    int threads;
+  } ways[] = {{"literal", 0}, {"fast_1", 1}, {"fast_all", AllCores()}};
+  for (const auto& w : ways) {
+    auto* b = benchmark::RegisterBenchmark(
+        (picture + "/" + w.way).c_str(),
+        [variant, p, threads = w.threads](benchmark::State& state) { Draw(state, variant, p, threads); });
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (w.threads == 0) {
+      b->Iterations(1);
+    } else {
+      b->Repetitions(5)->DisplayAggregatesOnly(true);
+    }
+  }
+}
+
+void RegisterAll() {
+  // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
+  Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000));
+  Register("connset5_N10000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 10000));
+  // c = −0.12 + 0.75i lies in the bulb of period 3: the filled set covers a
+  // fifth of this view, its points drawn to a cycle of three. (c = −0.75 +
+  // 0.1i lies just outside the Mandelbrot set: its Julia set is dust and
+  // every point escapes within a few hundred iterations.)
+  Fillset10 julia;
+  julia.A = -0.12f;
+  julia.B = 0.75f;
+  Register("fillset10_N10000", julia, FullScreen(-1.6f, 1.6f, -1.0f, 1.0f, 10000));
+  // The four basins of z⁴ − 1 and their boundaries.
+  Register("rootbasin1_N100", Rootbasin1{}, FullScreen(-1.5f, 1.5f, -1.5f, 1.5f, 100));
+}
+
+}  // namespace
+}  // namespace fx
+
+int main(int argc, char** argv) {
+  fx::RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
