@@ -33,7 +33,7 @@ Int16 OrbitCount(const Rule& rule, Real x0, Real y0, Int16 N) {
 }
 
 // Points in flight: on the x87 chain of z² + c, two lanes gave about 1.8
-// times the points per second of one, four about 2.4, more no further gain.
+// times the points per second of one, four about 2.5, more no clear gain.
 inline constexpr int kOrbitLanes = 4;
 
 // counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the whole row,
