@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "common/image_frame.hpp"
 #include "common/machine.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
+#include "heightdata/height_data.hpp"
 #include "rootbasin/rootbasin.hpp"
 
 namespace fx {
@@ -96,6 +98,37 @@ void Register(const std::string& picture, V variant, const FrameParameters& p) {
   }
 }
 
+// The height program's walk: the picture and the grid of escape heights.
+void DrawHeightsCase(benchmark::State& state, const FrameParameters& p, int threads) {
+  std::FILE* out = std::fopen("/dev/null", "w");
+  {
+    Machine machine("bench", -1, out);
+    const auto grid = std::make_unique<HeightGrid>();
+    const Hgtconn variant;
+    for (auto _ : state) {
+      const Real hpeak = threads == 0 ? DrawHeights(machine, variant, p, *grid)
+                                      : DrawHeightsFast(machine, variant, p, *grid, threads);
+      benchmark::DoNotOptimize(hpeak);
+    }
+    state.counters["picture"] = ScreenChecksum(machine.screen);
+    state.counters["cores"] = threads;
+  }
+  std::fclose(out);
+}
+
+void RegisterHeights(const std::string& picture, const FrameParameters& p) {
+  const struct {
+    const char* way;
+    int threads;
+  } ways[] = {{"literal", 0}, {"fast_1", 1}, {"fast_all", AllCores()}};
+  for (const auto& w : ways) {
+    auto* b = benchmark::RegisterBenchmark(
+        (picture + "/" + w.way).c_str(),
+        [p, threads = w.threads](benchmark::State& state) { DrawHeightsCase(state, p, threads); });
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
+  }
+}
+
 void RegisterAll() {
   // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
   Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000));
@@ -110,6 +143,11 @@ void RegisterAll() {
   Register("fillset10_N10000", julia, FullScreen(-1.6f, 1.6f, -1.0f, 1.0f, 10000));
   // The four basins of z⁴ − 1 and their boundaries.
   Register("rootbasin1_N100", Rootbasin1{}, FullScreen(-1.5f, 1.5f, -1.5f, 1.5f, 100));
+  // The largest height map round the Mandelbrot set.
+  FrameParameters heights = FullScreen(-2.0f, 0.6f, -1.3f, 1.3f, 120);
+  heights.WX = 201;
+  heights.WY = 201;
+  RegisterHeights("hgtconn_201_N120", heights);
 }
 
 }  // namespace

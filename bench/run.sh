@@ -14,9 +14,8 @@ build=$root/build-bench
 # by side. A program whose cases follow that naming joins the table by being
 # listed here.
 benches=(
-  frame_bench  # connset5 at N = 1000 and 10000, fillset10, rootbasin1
-  # the height programs: hgtconn at 201 × 201, N = 120 — add its program here
-  # the relief renderer: fine drawing of a 101 × 101 map — add its program here
+  frame_bench   # connset5 at N = 1000 and 10000, fillset10, rootbasin1, hgtconn at 201 × 201
+  relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes
 )
 
 mkdir -p "$build"

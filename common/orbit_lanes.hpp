@@ -33,8 +33,11 @@ Int16 OrbitCount(const Rule& rule, Real x0, Real y0, Int16 N) {
 }
 
 // Points in flight: on the x87 chain of z² + c, two lanes gave about 1.8
-// times the points per second of one, four about 2.5, more no clear gain.
-inline constexpr int kOrbitLanes = 4;
+// times the points per second of one core, four about 2.5, more no clear
+// gain. With every core busy, though, four lanes gain nothing over two:
+// cores that share their execution units then run out of them, and two
+// lanes leave the picture on all cores as fast while scaling better.
+inline constexpr int kOrbitLanes = 2;
 
 // counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the whole row,
 // with kLanes points in flight: a lane whose point is done takes the next

@@ -22,58 +22,70 @@ namespace {
 // are done, and how far the calling thread has committed.
 class RowRing {
  public:
-  RowRing(int rows, int slots) : rows_(rows), slots_(slots), done_(static_cast<size_t>(slots), -1) {}
+  RowRing(int rows, int slots)
+      : rows_(rows), slots_(slots), done_(static_cast<size_t>(slots), -1),
+        slot_free_(static_cast<size_t>(slots)) {}
 
   // The next row to compute, once its slot is free; -1 when there is none.
+  // A worker waits on its slot's own condition, so freeing one slot wakes
+  // only the worker that wants it.
   int Take() {
     std::unique_lock lock(mutex_);
     const int row = next_++;
     if (row >= rows_) return -1;
-    free_.wait(lock, [&] { return stop_ || row < committed_ + slots_; });
+    slot_free_[Slot(row)].wait(lock, [&] { return stop_ || row < committed_ + slots_; });
     return stop_ ? -1 : row;
   }
   void Done(int row) {
+    bool wanted;
     {
       std::lock_guard lock(mutex_);
-      done_[static_cast<size_t>(row % slots_)] = row;
+      done_[Slot(row)] = row;
+      wanted = awaited_ == row;
     }
-    ready_.notify_all();
+    if (wanted) ready_.notify_one();
   }
   // Waits for a row to be computed, watching the break key meanwhile (and
   // letting the live window refresh, on this thread, which draws the pixels).
   void AwaitRow(int row) {
     CheckBreakLongStep();
     std::unique_lock lock(mutex_);
-    while (done_[static_cast<size_t>(row % slots_)] != row) {
+    awaited_ = row;
+    while (done_[Slot(row)] != row) {
       ready_.wait_for(lock, std::chrono::milliseconds(20));
       lock.unlock();
       CheckBreakLongStep();
       lock.lock();
     }
+    awaited_ = -1;
   }
   void Committed(int row) {
     {
       std::lock_guard lock(mutex_);
       committed_ = row + 1;
     }
-    free_.notify_all();
+    slot_free_[Slot(row)].notify_one();  // the worker that wants row + slots
   }
   void Stop() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    free_.notify_all();
+    for (auto& c : slot_free_) c.notify_all();
   }
 
  private:
+  size_t Slot(int row) const { return static_cast<size_t>(row % slots_); }
+
   std::mutex mutex_;
-  std::condition_variable free_, ready_;
+  std::condition_variable ready_;
   const int rows_, slots_;
   int next_ = 0;
   int committed_ = 0;
+  int awaited_ = -1;
   bool stop_ = false;
   std::vector<int> done_;  // the row each slot holds, once computed
+  std::vector<std::condition_variable> slot_free_;
 };
 
 }  // namespace

@@ -55,6 +55,19 @@ std::string ReadWhole(const fs::path& p) {
   return s.str();
 }
 
+// A run's directory, inside one of its own for what the test keeps beside
+// it; both go when the test is done.
+struct Scratch {
+  Scratch() : root(FreshDirectory()), run(root / "run") { fs::create_directory(run); }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path root, run;
+};
+
 // Every file a run left: its name, size and a digest of its bytes.
 std::vector<std::string> FilesIn(const fs::path& dir) {
   std::vector<std::string> files;
@@ -205,8 +218,8 @@ TEST(HeadlessTest, NoDisplayOrAnUnusableOneRunsHeadless) {
   std::vector<std::vector<std::string>> files;
   for (const std::optional<std::string>& display :
        {std::optional<std::string>(), std::optional<std::string>(":4217")}) {
-    const fs::path dir = FreshDirectory() / "run";
-    fs::create_directory(dir);
+    const Scratch scratch;
+    const fs::path& dir = scratch.run;
     TerminalRun run("connset5", dir, {display, "1"});
     run.Type(kPicture);
     ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
@@ -487,8 +500,8 @@ TEST_P(WindowPictureTest, ShowsThePlaneFilesThroughThePalette) {
   const PictureCase& c = GetParam();
   if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
   if (!fs::exists(ProgramPath(c.program))) GTEST_SKIP() << c.program << " is not built";
-  const fs::path dir = FreshDirectory() / "run";
-  fs::create_directory(dir);
+  const Scratch scratch;
+  const fs::path& dir = scratch.run;
   if (c.hill) WriteHill(dir);
   TerminalRun run(c.program, dir, WithWindow(c.scale));
   run.Type(c.answers);
@@ -544,8 +557,8 @@ class WindowBreakTest : public WindowTest, public ::testing::WithParamInterface<
 // status 130, the terminal as it was, and no file written after it.
 TEST_P(WindowBreakTest, IsTheBreakKey) {
   const BreakCase& c = GetParam();
-  const fs::path dir = FreshDirectory() / "run";
-  fs::create_directory(dir);
+  const Scratch scratch;
+  const fs::path& dir = scratch.run;
   TerminalRun run("connset5", dir, WithWindow());
   run.Type(c.at_the_end ? kPicture : kSlowPicture);
   if (c.at_the_end) {
@@ -577,8 +590,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowBreakTest,
 // A key typed in the window ends the wait for the last key as one typed at
 // the terminal does.
 TEST_F(WindowTest, AKeyInTheWindowEndsTheWait) {
-  const fs::path dir = FreshDirectory() / "run";
-  fs::create_directory(dir);
+  const Scratch scratch;
+  const fs::path& dir = scratch.run;
   TerminalRun run("connset5", dir, WithWindow());
   run.Type(kPicture);
   ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
@@ -595,8 +608,8 @@ TEST_F(WindowTest, ChangesNothingTheProgramWrites) {
   std::vector<std::string> transcripts;
   std::vector<std::vector<std::string>> files;
   for (const bool window : {false, true}) {
-    const fs::path dir = FreshDirectory() / "run";
-    fs::create_directory(dir);
+    const Scratch scratch;
+    const fs::path& dir = scratch.run;
     TerminalRun run("connset5", dir, window ? WithWindow() : TerminalOptions{std::nullopt, "1"});
     run.Type(kPicture);
     ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
@@ -609,8 +622,8 @@ TEST_F(WindowTest, ChangesNothingTheProgramWrites) {
   EXPECT_EQ(transcripts[1], transcripts[0]);
   EXPECT_EQ(files[1], files[0]);
 
-  const fs::path dir = FreshDirectory() / "run";
-  fs::create_directory(dir);
+  const Scratch scratch;
+  const fs::path& dir = scratch.run;
   TerminalOptions to_file = WithWindow();
   to_file.output_to_file = true;
   TerminalRun run("connset5", dir, to_file);
