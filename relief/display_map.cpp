@@ -161,7 +161,11 @@ constexpr size_t kStepsReserved = 8 * 1024;
 
 }  // namespace
 
-void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
+void DisplayMapFast(ReliefScene& s, Machine& machine, int threads) {
+  if (threads <= 1) {
+    DisplayMap(s, machine);
+    return;
+  }
   const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
   const int rows = std::max(0, last_row.value());
   const int cells = std::max(0, last_column.value());
