@@ -486,8 +486,7 @@ struct PictureCase {
   bool grey;            // the relief's palette
   const char* scale;    // FX_WINDOW_SCALE ("": the default)
   int expected_scale;
-  const char* title;    // the title at the end, or only its start
-  bool title_exact;
+  const char* title;    // the title at the end
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.label; }
@@ -521,11 +520,7 @@ TEST_P(WindowPictureTest, ShowsThePlaneFilesThroughThePalette) {
   } while (shot != expected && Clock::now() < end);
   EXPECT_TRUE(shot == expected) << "the window differs from the plane files: "
                                 << FirstDifference(shot, expected, width);
-  if (c.title_exact) {
-    EXPECT_EQ(view_->Title(*w), c.title);
-  } else {
-    EXPECT_EQ(view_->Title(*w).rfind(c.title, 0), 0u) << view_->Title(*w);
-  }
+  EXPECT_EQ(view_->Title(*w), c.title);
 
   run.Type("x");
   EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
@@ -535,12 +530,13 @@ TEST_P(WindowPictureTest, ShowsThePlaneFilesThroughThePalette) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, WindowPictureTest,
     ::testing::Values(
-        PictureCase{"connset5", "connset5", kPicture, false, false, "1", 1, "connset5 - 200/200", true},
+        PictureCase{"connset5", "connset5", kPicture, false, false, "1", 1, "connset5 - 200/200"},
         PictureCase{"connset5_default_scale", "connset5", kPicture, false, false, "", 2,
-                    "connset5 - 200/200", true},
-        PictureCase{"relief_simple", "relief", std::string(12, '\n'), true, true, "1", 1, "relief - ", false},
-        PictureCase{"relief_fine", "relief", std::string(11, '\n') + "0\n", true, true, "1", 1, "relief - ",
-                    false}),
+                    "connset5 - 200/200"},
+        PictureCase{"relief_simple", "relief", std::string(12, '\n'), true, true, "1", 1,
+                    "relief - 101/101"},
+        PictureCase{"relief_fine", "relief", std::string(11, '\n') + "0\n", true, true, "1", 1,
+                    "relief - 101/101"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BreakCase {
