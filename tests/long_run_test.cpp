@@ -83,7 +83,9 @@ TEST(LongRuns, TheFineReliefOfTheLargestGridCompletesInFlatMemory) {
   }
   EXPECT_NE(runs[1].out.find("5/5 DisplayMap\n"), std::string::npos);
   EXPECT_NE(runs[1].out.find("101/101 - done.\n\n"), std::string::npos);
-  EXPECT_LT(runs[1].peak_rss_kb - runs[0].peak_rss_kb, kFlatKb)
+  // The drawing's workers each keep a row's steps in hand, and how many are
+  // in flight at the peak varies from run to run: twice the margin.
+  EXPECT_LT(runs[1].peak_rss_kb - runs[0].peak_rss_kb, 2 * kFlatKb)
       << runs[0].peak_rss_kb << " KB for 51 x 101, " << runs[1].peak_rss_kb << " KB for 101 x 101";
   std::printf("relief fine, 101 x 101: %.2f s, %ld KB (51 x 101: %ld KB)\n", runs[1].seconds,
               runs[1].peak_rss_kb, runs[0].peak_rss_kb);

@@ -26,8 +26,41 @@ std::string ProgramRun::File(const std::string& name) const { return ReadWhole(d
 
 bool ProgramRun::Has(const std::string& name) const { return std::filesystem::exists(dir / name); }
 
+namespace {
+
+// Every directory a test process makes lies in one of its own, removed when
+// the process ends, so that runs leave nothing behind in the temporary
+// directory.
+class TestRoot {
+ public:
+  TestRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fx-tests-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    // Others may pass through (a run as an unprivileged user), not write.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
+                                            std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_exec);
+  }
+  ~TestRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& Root() {
+  static const TestRoot root;
+  return root.path();
+}
+
+}  // namespace
+
 std::filesystem::path FreshDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fx-run-XXXXXX").string();
+  std::string pattern = (Root() / "run-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
