@@ -190,6 +190,7 @@ void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, Poi
           }
           for (Int16 J = 0; J <= last_column; ++J) {
             column = J.value();
+            if (BreakPressed()) Raise(ErrorKind::Break);  // give up the row at once
             const Real x0 = J * dx + p.Xmin;
             slot.values[static_cast<size_t>(column)] = point(x0, y0);
           }
