@@ -162,7 +162,7 @@ constexpr size_t kStepsReserved = 8 * 1024;
 }  // namespace
 
 void DisplayMapFast(ReliefScene& s, Machine& machine, int threads) {
-  if (threads <= 1) {
+  if (threads <= 1 || s.Simple != 0) {
     DisplayMap(s, machine);
     return;
   }

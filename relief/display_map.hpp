@@ -15,8 +15,9 @@ void DisplayMap(ReliefScene& s, Machine& machine);
 // The same drawing with the grid's rows of cells shaded on `threads` cores
 // and put on the screen in order: the same counter, the same pixels, and an
 // error raised after exactly the pixels that DisplayMap draws before it.
-// On one core the literal drawing is the faster: nothing is gained by
-// recording the steps first.
+// On one core, and for the simple drawing (a few milliseconds of flat
+// spans, mostly the screen's own line drawing), the literal drawing is the
+// faster: nothing is gained by recording the steps first.
 void DisplayMapFast(ReliefScene& s, Machine& machine, int threads = AllCores());
 
 // One triangle of grid corners (ck, rk), lit with the normal of cell (J, I)
