@@ -49,3 +49,13 @@ struct NoOrbitCycle {
 };
 
 }  // namespace fx
+
+// A variant whose rule is written once as Rule<Cycle>(x0, y0, N): its
+// literal PointCount runs it unwatched, its PointCountFast with the check.
+#define FX_LITERAL_AND_FAST_POINT_COUNT(Variant, Rule)                    \
+  ::fx::Int16 Variant::PointCount(::fx::Real x0, ::fx::Real y0, ::fx::Int16 N) const {     \
+    return Rule<::fx::NoOrbitCycle>(x0, y0, N);                            \
+  }                                                                        \
+  ::fx::Int16 Variant::PointCountFast(::fx::Real x0, ::fx::Real y0, ::fx::Int16 N) const { \
+    return Rule<::fx::OrbitCycle>(x0, y0, N);                              \
+  }

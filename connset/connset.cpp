@@ -120,21 +120,11 @@ Int16 Connset5Count(Real x0, Real y0, Int16 N) {
 
 }  // namespace
 
-#define FX_CONNSET_ENTRY(Variant, Rule)                                  \
-  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {           \
-    return Rule<NoOrbitCycle>(x0, y0, N);                                \
-  }                                                                      \
-  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const {       \
-    return Rule<OrbitCycle>(x0, y0, N);                                  \
-  }
-
-FX_CONNSET_ENTRY(Connset1, Connset1Count)
-FX_CONNSET_ENTRY(Connset2, Connset2Count)
-FX_CONNSET_ENTRY(Connset3, Connset3Count)
-FX_CONNSET_ENTRY(Connset4, Connset4Count)
-FX_CONNSET_ENTRY(Connset5, Connset5Count)
-
-#undef FX_CONNSET_ENTRY
+FX_LITERAL_AND_FAST_POINT_COUNT(Connset1, Connset1Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Connset2, Connset2Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Connset3, Connset3Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Connset4, Connset4Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Connset5, Connset5Count)
 
 bool Connset5::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
                              std::span<Int16> counts) const {

@@ -293,26 +293,16 @@ bool Fillset11::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
   return LanedOrbitCounts<kOrbitLanes>(QuadraticEscape{A, B, kEscapeColour}, x0s, y0, N, counts);
 }
 
-#define FX_FILLSET_ENTRY(Variant)                                  \
-  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {     \
-    return Count<NoOrbitCycle>(x0, y0, N);                         \
-  }                                                                \
-  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const { \
-    return Count<OrbitCycle>(x0, y0, N);                           \
-  }
-
-FX_FILLSET_ENTRY(Fillset1)
-FX_FILLSET_ENTRY(Fillset2)
-FX_FILLSET_ENTRY(Fillset3)
-FX_FILLSET_ENTRY(Fillset4)
-FX_FILLSET_ENTRY(Fillset5)
-FX_FILLSET_ENTRY(Fillset6)
-FX_FILLSET_ENTRY(Fillset7)
-FX_FILLSET_ENTRY(Fillset8)
-FX_FILLSET_ENTRY(Fillset9)
-FX_FILLSET_ENTRY(Fillset10)
-FX_FILLSET_ENTRY(Fillset11)
-
-#undef FX_FILLSET_ENTRY
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset1, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset2, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset3, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset4, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset5, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset6, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset7, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset8, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset9, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset10, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Fillset11, Count)
 
 }  // namespace fx

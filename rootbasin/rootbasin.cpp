@@ -142,19 +142,9 @@ Int16 Rootbasin3::Count(Real x0, Real y0, Int16 N) const {
   return count;
 }
 
-#define FX_ROOTBASIN_ENTRY(Variant)                                \
-  Int16 Variant::PointCount(Real x0, Real y0, Int16 N) const {     \
-    return Count<NoOrbitCycle>(x0, y0, N);                         \
-  }                                                                \
-  Int16 Variant::PointCountFast(Real x0, Real y0, Int16 N) const { \
-    return Count<OrbitCycle>(x0, y0, N);                           \
-  }
-
-FX_ROOTBASIN_ENTRY(Rootbasin1)
-FX_ROOTBASIN_ENTRY(Rootbasin2)
-FX_ROOTBASIN_ENTRY(Rootbasin3)
-FX_ROOTBASIN_ENTRY(Rootbasin4)
-
-#undef FX_ROOTBASIN_ENTRY
+FX_LITERAL_AND_FAST_POINT_COUNT(Rootbasin1, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Rootbasin2, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Rootbasin3, Count)
+FX_LITERAL_AND_FAST_POINT_COUNT(Rootbasin4, Count)
 
 }  // namespace fx
