@@ -1,4 +1,5 @@
 #include "common/arith.hpp"
+#include "common/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,30 +8,20 @@
 namespace fx {
 namespace {
 
-ErrorKind KindOf(auto&& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no error raised";
-  return ErrorKind::FileError;
-}
-
 TEST(Int16Test, ArithmeticLeavingTheRangeOverflows) {
   EXPECT_EQ((Int16(32766) + 1).value(), 32767);
   EXPECT_EQ((Int16(-32767) - 1).value(), -32768);
-  EXPECT_EQ(KindOf([] { Int16(32767) + 1; }), ErrorKind::Overflow);
-  EXPECT_EQ(KindOf([] { Int16(-32768) - 1; }), ErrorKind::Overflow);
-  EXPECT_EQ(KindOf([] { Int16(200) * 200; }), ErrorKind::Overflow);
-  EXPECT_EQ(KindOf([] { -Int16(-32768); }), ErrorKind::Overflow);
-  EXPECT_EQ(KindOf([] { Int16 k = 32767; ++k; }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Int16(32767) + 1; }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Int16(-32768) - 1; }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Int16(200) * 200; }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { -Int16(-32768); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Int16 k = 32767; ++k; }), ErrorKind::Overflow);
 }
 
 TEST(Int16Test, LoopToTheLargestBoundOverflowsAfterItsLastIteration) {
   int iterations = 0;
   const Int16 N = 32767;
-  EXPECT_EQ(KindOf([&] {
+  EXPECT_EQ(testing::ErrorKindOf([&] {
               for (Int16 k = 1; k <= N; ++k) ++iterations;
             }),
             ErrorKind::Overflow);
@@ -44,7 +35,7 @@ TEST(Int16Test, RemTruncatesTowardZero) {
   EXPECT_EQ(Rem(-1, 14).value(), -1);
   EXPECT_EQ(Rem(27, 14).value(), 13);
   EXPECT_EQ(Rem(-15, 4).value(), -3);
-  EXPECT_EQ(KindOf([] { Rem(1, 0); }), ErrorKind::DivisionByZero);
+  EXPECT_EQ(testing::ErrorKindOf([] { Rem(1, 0); }), ErrorKind::DivisionByZero);
 }
 
 TEST(RealTest, IntermediatesAreExtendedAndRoundedOnceWhenStored) {
@@ -60,15 +51,15 @@ TEST(RealTest, IntermediatesAreExtendedAndRoundedOnceWhenStored) {
 
 TEST(RealTest, StoreBeyondTheSingleRangeOverflows) {
   const Real big = FLT_MAX;
-  EXPECT_EQ(KindOf([&] { Real r = big * 2; (void)r; }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([&] { Real r = big * 2; (void)r; }), ErrorKind::Overflow);
   const Ext twice = big * 2;  // an intermediate may exceed it
   EXPECT_EQ(Real(twice / 4).value(), FLT_MAX / 2);
 }
 
 TEST(RealTest, DivisionByZero) {
   const Real zero = 0;
-  EXPECT_EQ(KindOf([&] { Real r = Real(1) / zero; (void)r; }), ErrorKind::DivisionByZero);
-  EXPECT_EQ(KindOf([&] { Real r = zero / zero; (void)r; }), ErrorKind::DivisionByZero);
+  EXPECT_EQ(testing::ErrorKindOf([&] { Real r = Real(1) / zero; (void)r; }), ErrorKind::DivisionByZero);
+  EXPECT_EQ(testing::ErrorKindOf([&] { Real r = zero / zero; (void)r; }), ErrorKind::DivisionByZero);
 }
 
 TEST(RealTest, ConversionsToInt16) {
@@ -77,8 +68,8 @@ TEST(RealTest, ConversionsToInt16) {
   EXPECT_EQ(RoundToInt16(Real(0.5f)).value(), 0);
   EXPECT_EQ(RoundToInt16(Real(1.5f)).value(), 2);
   EXPECT_EQ(RoundToInt16(Real(-2.5f)).value(), -2);
-  EXPECT_EQ(KindOf([] { RoundToInt16(Real(32767.5f)); }), ErrorKind::Overflow);
-  EXPECT_EQ(KindOf([] { FloorToInt16(Real(-32769.0f)); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { RoundToInt16(Real(32767.5f)); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { FloorToInt16(Real(-32769.0f)); }), ErrorKind::Overflow);
 }
 
 }  // namespace

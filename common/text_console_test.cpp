@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform_error.hpp"
+#include "common/test_support.hpp"
 
 namespace fx {
 namespace {
@@ -31,12 +32,7 @@ class ConsoleFixture : public ::testing::Test {
   }
   std::string Screen() {
     console_->Flush();
-    std::rewind(out_);
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out_)) > 0) s.append(buf, n);
-    return s;
+    return testing::ReadBack(out_);
   }
   int in_ = -1;
   std::FILE* out_ = nullptr;

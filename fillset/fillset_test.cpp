@@ -1,4 +1,5 @@
 #include "fillset/fillset.hpp"
+#include "common/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,27 +158,17 @@ TEST(RationalAndTranscendentalJulia, PrecomputationIsSquareOfC) {
   EXPECT_EQ(v.T.value(), -12.0f);
 }
 
-ErrorKind ErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const PlatformError& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no error";
-  return ErrorKind::Break;
-}
-
 TEST(JuliaFailures, Fillset1OrbitToInfinityOverflows) {
   // c = 0: 2 squares to 2^64 in six steps; the seventh square leaves the range.
   EXPECT_EQ(Count<Fillset1>({}, 2, 0, 6), 0);
-  EXPECT_EQ(ErrorOf([] { Count<Fillset1>({}, 2, 0, 7); }), ErrorKind::Overflow);
-  EXPECT_EQ(ErrorOf([] { Count<Fillset1>({0.25f, 0.5f}, -1.5f, 2, 1000); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Count<Fillset1>({}, 2, 0, 7); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Count<Fillset1>({0.25f, 0.5f}, -1.5f, 2, 1000); }), ErrorKind::Overflow);
 }
 
 TEST(JuliaFailures, IterationCounterOverflowsAtTheLargestLimit) {
   EXPECT_EQ(Count<Fillset10>({}, 0, 0, 32766), 0);
-  EXPECT_EQ(ErrorOf([] { Count<Fillset10>({}, 0, 0, 32767); }), ErrorKind::Overflow);
-  EXPECT_EQ(ErrorOf([] { Count<Fillset6>({}, 0, 0, 32767); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Count<Fillset10>({}, 0, 0, 32767); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Count<Fillset6>({}, 0, 0, 32767); }), ErrorKind::Overflow);
   // A point that stops does not reach the increment that overflows.
   EXPECT_EQ(Count<Fillset10>({}, 5, 0, 32767), 1);
 }

@@ -1,4 +1,5 @@
 #include "heightdata/height_data.hpp"
+#include "common/test_support.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,22 +10,12 @@
 namespace fx {
 namespace {
 
-ErrorKind ErrorOf(const auto& run) {
-  try {
-    run();
-  } catch (const PlatformError& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no error";
-  return ErrorKind::Break;
-}
-
 TEST(PowerOfTwo, DoublesUpToTheSingleRange) {
   EXPECT_EQ(PowerOfTwo(0).value(), 1.0f);
   EXPECT_EQ(PowerOfTwo(1).value(), 2.0f);
   EXPECT_EQ(PowerOfTwo(10).value(), 1024.0f);
   EXPECT_EQ(PowerOfTwo(127).bits(), 0x7F000000u);  // 2^127, the largest power a single holds
-  EXPECT_EQ(ErrorOf([] { PowerOfTwo(128); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { PowerOfTwo(128); }), ErrorKind::Overflow);
 }
 
 // Expected heights are the exact values rounded once to single.
@@ -78,10 +69,10 @@ TEST(HgtfillHeight, KnownEscapes) {
 TEST(EscapeHeight, StepCounterAndPowerOverflow) {
   // c = 0.2505 escapes at a step between 128 and 1000: 2^k leaves the single range.
   EXPECT_EQ(Hgtconn().HeightAt(0.2505f, 0, 127).count, 0);
-  EXPECT_EQ(ErrorOf([] { Hgtconn().HeightAt(0.2505f, 0, 1000); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Hgtconn().HeightAt(0.2505f, 0, 1000); }), ErrorKind::Overflow);
   // A point that stays takes the step counter past 32767.
-  EXPECT_EQ(ErrorOf([] { Hgtconn().HeightAt(0, 0, 32767); }), ErrorKind::Overflow);
-  EXPECT_EQ(ErrorOf([] { Hgtfill(0, 0).HeightAt(0, 0, 32767); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Hgtconn().HeightAt(0, 0, 32767); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { Hgtfill(0, 0).HeightAt(0, 0, 32767); }), ErrorKind::Overflow);
 }
 
 TEST(DrawHeights, ColumnBeyondTheGridStopsBeforeItsPixel) {
@@ -92,7 +83,7 @@ TEST(DrawHeights, ColumnBeyondTheGridStopsBeforeItsPixel) {
     // Every point escapes at step 2 (colour 2).
     FrameParameters p{203, 2, 20, 21, 0, 1, 10};
     auto grid = std::make_unique<HeightGrid>();
-    EXPECT_EQ(ErrorOf([&] { DrawHeights(machine, Hgtconn(), p, *grid); }),
+    EXPECT_EQ(testing::ErrorKindOf([&] { DrawHeights(machine, Hgtconn(), p, *grid); }),
               ErrorKind::SubscriptOutOfRange);
     EXPECT_EQ(machine.screen.GetPixel(200, 0), 2);
     EXPECT_GT((*grid)(200, 0).value(), 0.0f);

@@ -13,6 +13,7 @@
 #include "relief/normals.hpp"
 #include "relief/relief_scene.hpp"
 #include "relief/view.hpp"
+#include "common/test_support.hpp"
 
 namespace fx::testing {
 
@@ -40,12 +41,7 @@ class TestMachine {
   // Everything printed so far.
   std::string Text() {
     machine_->console.Flush();
-    std::rewind(out_);
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out_)) > 0) s.append(buf, n);
-    return s;
+    return testing::ReadBack(out_);
   }
 
  private:

@@ -1,4 +1,5 @@
 #include "rootbasin/rootbasin.hpp"
+#include "common/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace fx {
 namespace {
 
 using Complex = std::complex<long double>;
-
-ErrorKind KindOf(auto&& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no error raised";
-  return ErrorKind::FileError;
-}
 
 // A variant as the frame prepares it: the tolerance set before any pixel.
 template <class V>
@@ -87,14 +78,14 @@ TEST(RootbasinTest, SinglePoints) {
 TEST(RootbasinTest, TheIterationCounterOverflowsAtTheLargestLimit) {
   // The complex roots of z³ − 1 are never tested in rootbasin4, so all 32767
   // iterations run and the counter's last increase leaves the 16-bit range.
-  EXPECT_EQ(KindOf([] { CountOf<Rootbasin4>(-0.5f, kRootIm, 32767); }), ErrorKind::Overflow);
+  EXPECT_EQ(testing::ErrorKindOf([] { CountOf<Rootbasin4>(-0.5f, kRootIm, 32767); }), ErrorKind::Overflow);
   // A point that arrives is not affected.
   EXPECT_EQ(CountOf<Rootbasin4>(1, 0, 32767), 7);
 }
 
 TEST(RootbasinTest, AnEnormousStartLeavesTheSingleRange) {
   for (const Program& p : kAll) {
-    EXPECT_EQ(KindOf([&] { p.count(1e10f, 0, 10); }), ErrorKind::Overflow) << p.name;
+    EXPECT_EQ(testing::ErrorKindOf([&] { p.count(1e10f, 0, 10); }), ErrorKind::Overflow) << p.name;
   }
 }
 

@@ -72,9 +72,4 @@ std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
   return files;
 }
 
-DirectoryGuard::~DirectoryGuard() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
-
 }  // namespace fx::testing

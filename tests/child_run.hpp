@@ -31,10 +31,4 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
 // Every plain file in `dir`, name to bytes.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir);
 
-// Removes the directory and what is in it when the test ends.
-struct DirectoryGuard {
-  std::filesystem::path dir;
-  ~DirectoryGuard();
-};
-
 }  // namespace fx::testing

@@ -17,6 +17,7 @@
 #include "fillset/fillset.hpp"
 #include "heightdata/height_data.hpp"
 #include "rootbasin/rootbasin.hpp"
+#include "common/test_support.hpp"
 
 namespace fx {
 namespace {
@@ -26,16 +27,6 @@ struct Outcome {
   std::string text;
   std::optional<std::string> error;
 };
-
-std::string ReadBack(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  return s;
-}
 
 // The frame's steps from the backdrop to the last pixel, literal or fast.
 template <MapVariant V>
@@ -57,7 +48,7 @@ Outcome Draw(V variant, const FrameParameters& p, int threads) {
     }
     for (const PlaneFileInfo& info : kPlaneFiles) o.planes += PlaneFileBytes(machine.screen, info);
   }
-  o.text = ReadBack(out);
+  o.text = testing::ReadBack(out);
   std::fclose(out);
   return o;
 }
@@ -167,7 +158,7 @@ Outcome DrawHeightsWith(const V& variant, const FrameParameters& p, int threads)
       for (Int16 c = 0; c < Int16(201); ++c) o.planes += std::to_string((*grid)(c, r).bits()) + ",";
     for (const PlaneFileInfo& info : kPlaneFiles) o.planes += PlaneFileBytes(machine.screen, info);
   }
-  o.text = ReadBack(out);
+  o.text = testing::ReadBack(out);
   std::fclose(out);
   return o;
 }

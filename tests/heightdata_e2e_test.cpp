@@ -25,12 +25,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Removes a run's directory when the test is done with it.
-struct DirGuard {
-  std::filesystem::path dir;
-  ~DirGuard() { std::filesystem::remove_all(dir); }
-};
-
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -40,7 +34,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // The typical use: a 101 × 101 landscape of the Mandelbrot set, Height 20.
 TEST(HgtconnRun, MandelbrotLandscape) {
   const auto run = RunProgram("hgtconn", "101\n101\n20\n-2.0\n0.5\n-1.25\n1.25\n100\n\n");
-  const DirGuard guard{run.dir};
+  const testing::DirectoryGuard guard{run.dir};
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("マンデルブロ集合 高さデータ取得プログラム\n"
@@ -80,7 +74,7 @@ TEST(HgtconnRun, MandelbrotLandscape) {
 TEST(HgtfillRun, JuliaLandscapeWithNegativeHeight) {
   // c = -1: the point 0 stays (0, -1, 0, ...); Height -10 turns the landscape over.
   const auto run = RunProgram("hgtfill", "5\n5\n-10\n-1\n0\n-2\n2\n-2\n2\n50\n");
-  const DirGuard guard{run.dir};
+  const testing::DirectoryGuard guard{run.dir};
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("ジュリア集合 高さデータ取得プログラム\n"
                          "画面の表示範囲　WX = 5\n画面の表示範囲　WY = 5\n"
@@ -124,7 +118,7 @@ TEST(HgtconnRun, FailuresLeaveNoFiles) {
   };
   for (const Case& c : cases) {
     const auto run = RunProgram("hgtconn", c.input);
-    const DirGuard guard{run.dir};
+    const testing::DirectoryGuard guard{run.dir};
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err, std::string("hgtconn: ") + c.message + "\n") << c.what;
     EXPECT_TRUE(std::filesystem::is_empty(run.dir)) << c.what;
@@ -133,7 +127,7 @@ TEST(HgtconnRun, FailuresLeaveNoFiles) {
 
 TEST(HgtconnRun, FailedRunKeepsEarlierMap) {
   const auto dir = fx::testing::FreshDirectory();
-  const DirGuard guard{dir};
+  const testing::DirectoryGuard guard{dir};
   const auto first = RunProgram("hgtconn", "3\n3\n20\n-2\n0.5\n-1\n1\n10\n", dir);
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string earlier = first.File("map.dat");

@@ -65,6 +65,11 @@ std::filesystem::path FreshDirectory() {
   return pattern;
 }
 
+DirectoryGuard::~DirectoryGuard() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 std::filesystem::path ProgramPath(const std::string& name) {
   return std::filesystem::path(FX_BIN_DIR) / name;
 }

@@ -26,6 +26,12 @@ std::filesystem::path FreshDirectory();
 ProgramRun RunProgram(const std::string& name, const std::string& input,
                       std::filesystem::path dir = {}, const std::vector<std::string>& args = {});
 
+// Removes a directory and what is in it when the test is done with it.
+struct DirectoryGuard {
+  std::filesystem::path dir;
+  ~DirectoryGuard();
+};
+
 // The path of a built program.
 std::filesystem::path ProgramPath(const std::string& name);
 

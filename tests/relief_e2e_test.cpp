@@ -17,11 +17,6 @@ namespace {
 
 using fx::testing::RunProgram;
 
-struct DirGuard {
-  std::filesystem::path dir;
-  ~DirGuard() { std::filesystem::remove_all(dir); }
-};
-
 const char kDialogue[] =
     "パラメータの入力（座標系は右手系で垂直軸はＹ軸）\n"
     "ファイルネーム (map.dat) = \n"
@@ -88,7 +83,7 @@ std::array<int, 16> ColoursOfPlanes(const fx::testing::ProgramRun& run) {
 
 TEST(ReliefRun, AfterHgtconnEnterAtEveryPromptDrawsTheSimpleRelief) {
   const auto height = RunProgram("hgtconn", "101\n101\n20\n-2.0\n0.5\n-1.25\n1.25\n100\n\n");
-  const DirGuard guard{height.dir};
+  const testing::DirectoryGuard guard{height.dir};
   ASSERT_EQ(height.status, 0) << height.err;
   const std::string planes_before = height.File("b.");
 
@@ -114,7 +109,7 @@ TEST(ReliefRun, AfterHgtconnEnterAtEveryPromptDrawsTheSimpleRelief) {
 
 TEST(ReliefRun, AFlatMapIsDrawnInOneGreyLevel) {
   const auto dir = fx::testing::FreshDirectory();
-  const DirGuard guard{dir};
+  const testing::DirectoryGuard guard{dir};
   {
     std::ofstream map(dir / "flat.dat", std::ios::binary);
     map << IntegerLine(101) << IntegerLine(101);
@@ -154,7 +149,7 @@ TEST(ReliefRun, FailuresStopWithAMessageAndNoPlaneFiles) {
   };
   for (const Case& c : cases) {
     const auto dir = fx::testing::FreshDirectory();
-    const DirGuard guard{dir};
+    const testing::DirectoryGuard guard{dir};
     if (c.map) std::ofstream(dir / "map.dat", std::ios::binary) << c.map;
     const auto run = RunProgram("relief", std::string(c.answers) + std::string(13, '\n'), dir);
     EXPECT_EQ(run.status, 1) << c.what;
