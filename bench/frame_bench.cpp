@@ -74,13 +74,12 @@ void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, i
   std::fclose(out);
 }
 
-// The three ways of one picture. The literal way runs once: at N = 10000 it
-// takes seconds. The fast ways are repeated, so that the fastest of a few
-// runs can stand for a machine that others share.
-template <MapVariant V>
-void Register(const std::string& picture, V variant, const FrameParameters& p) {
-  variant.FirstPrecomputation();
-  variant.SecondPrecomputation();
+// The three ways of one picture, each a case run(state, threads) with
+// threads 0 for the literal way. A costly literal way runs once (at
+// N = 10000 it takes seconds); the others are repeated, so that the fastest
+// of a few runs can stand for a machine that others share.
+void RegisterWays(const std::string& picture, bool literal_once,
+                  const std::function<void(benchmark::State&, int)>& run) {
   const struct {
     const char* way;
     int threads;
@@ -88,14 +87,23 @@ void Register(const std::string& picture, V variant, const FrameParameters& p) {
   for (const auto& w : ways) {
     auto* b = benchmark::RegisterBenchmark(
         (picture + "/" + w.way).c_str(),
-        [variant, p, threads = w.threads](benchmark::State& state) { Draw(state, variant, p, threads); });
+        [run, threads = w.threads](benchmark::State& state) { run(state, threads); });
     b->Unit(benchmark::kMillisecond)->UseRealTime();
-    if (w.threads == 0) {
+    if (w.threads == 0 && literal_once) {
       b->Iterations(1);
     } else {
       b->Repetitions(5)->DisplayAggregatesOnly(true);
     }
   }
+}
+
+template <MapVariant V>
+void Register(const std::string& picture, V variant, const FrameParameters& p) {
+  variant.FirstPrecomputation();
+  variant.SecondPrecomputation();
+  RegisterWays(picture, true, [variant, p](benchmark::State& state, int threads) {
+    Draw(state, variant, p, threads);
+  });
 }
 
 // The height program's walk: the picture and the grid of escape heights.
@@ -117,16 +125,9 @@ void DrawHeightsCase(benchmark::State& state, const FrameParameters& p, int thre
 }
 
 void RegisterHeights(const std::string& picture, const FrameParameters& p) {
-  const struct {
-    const char* way;
-    int threads;
-  } ways[] = {{"literal", 0}, {"fast_1", 1}, {"fast_all", AllCores()}};
-  for (const auto& w : ways) {
-    auto* b = benchmark::RegisterBenchmark(
-        (picture + "/" + w.way).c_str(),
-        [p, threads = w.threads](benchmark::State& state) { DrawHeightsCase(state, p, threads); });
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
-  }
+  RegisterWays(picture, false, [p](benchmark::State& state, int threads) {
+    DrawHeightsCase(state, p, threads);
+  });
 }
 
 void RegisterAll() {
