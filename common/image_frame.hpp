@@ -8,7 +8,7 @@
 //     static constexpr FamilyText kFamily = kMandelbrotFamily;
 //     Int16 PointCount(Real x0, Real y0, Int16 N) const;
 //   };
-//   int main() { return RunImageProgram<Connset5>("connset5"); }
+//   int main(int argc, char** argv) { return RunImageProgram<Connset5>("connset5", argc, argv); }
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -253,8 +253,9 @@ void RunImageFrame(Machine& machine, V& variant) {
 }
 
 template <MapVariant V>
-int RunImageProgram(const char* name) {
-  return RunProgram(name, [](Machine& machine) {
+int RunImageProgram(const char* name, int argc, const char* const* argv) {
+  // TODO(screen): takes_screen once the frame draws on a screen of any size.
+  return RunProgram(ProgramInfo{name, "", false}, argc, argv, [](Machine& machine) {
     V variant;
     RunImageFrame(machine, variant);
   });

@@ -27,11 +27,15 @@ int Report(const char* name, const char* message, bool at_terminal) {
 
 }  // namespace
 
-int RunProgram(const char* name, void (*body)(Machine&)) {
+int RunProgram(const ProgramInfo& program, int argc, const char* const* argv, void (*body)(Machine&)) {
+  const ParsedArguments arguments = ParseArguments(program, argc, argv);
+  if (!arguments.run) return arguments.exit_status;
+  const char* name = program.name;
   InstallBreakKey();
   bool at_terminal = false;
   try {
     Machine machine(name);
+    machine.command_line = *arguments.run;
     at_terminal = machine.console.output_is_terminal();
     if (at_terminal) machine.AttachDisplay(OpenDisplay(name));  // the screen in a window, if any
     body(machine);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "common/command_line.hpp"
 #include "common/display.hpp"
 #include "common/graphics_screen.hpp"
 #include "common/live_screen.hpp"
@@ -54,6 +55,7 @@ class Machine {
   std::string program_name_;
 
  public:
+  CommandLine command_line;  // the options the program was run with
   GraphicsScreen screen;
   TextConsole console;
 
@@ -61,8 +63,10 @@ class Machine {
   std::unique_ptr<LiveScreen> live_;  // declared last: gone before the screen and console
 };
 
-// Runs a program's body on a new machine and turns a run-time error into a
-// message on standard error ("name: message") and the exit status.
-int RunProgram(const char* name, void (*body)(Machine&));
+// Reads the program's arguments, runs its body on a new machine and turns a
+// run-time error into a message on standard error ("name: message") and the
+// exit status. Arguments the program does not take end it with status 2
+// before anything is drawn or written.
+int RunProgram(const ProgramInfo& program, int argc, const char* const* argv, void (*body)(Machine&));
 
 }  // namespace fx

@@ -1,3 +1,3 @@
 #include "connset/connset.hpp"
 
-int main() { return fx::RunImageProgram<fx::Connset3>("connset3"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset3>("connset3", argc, argv); }

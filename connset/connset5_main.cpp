@@ -1,3 +1,3 @@
 #include "connset/connset.hpp"
 
-int main() { return fx::RunImageProgram<fx::Connset5>("connset5"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset5>("connset5", argc, argv); }

@@ -1,3 +1,3 @@
 #include "fillset/fillset.hpp"
 
-int main() { return fx::RunImageProgram<fx::Fillset10>("fillset10"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset10>("fillset10", argc, argv); }

@@ -1,3 +1,3 @@
 #include "fillset/fillset.hpp"
 
-int main() { return fx::RunImageProgram<fx::Fillset2>("fillset2"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset2>("fillset2", argc, argv); }

@@ -1,3 +1,3 @@
 #include "fillset/fillset.hpp"
 
-int main() { return fx::RunImageProgram<fx::Fillset7>("fillset7"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset7>("fillset7", argc, argv); }

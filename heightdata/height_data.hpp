@@ -5,7 +5,7 @@
 // highest escape height) to the asked Height (the points that stay) and
 // written to "map.dat".
 //
-//   int main() { return RunHeightProgram<Hgtconn>("hgtconn"); }
+//   int main(int argc, char** argv) { return RunHeightProgram<Hgtconn>("hgtconn", argc, argv); }
 #include <array>
 #include <memory>
 #include <span>
@@ -124,8 +124,8 @@ void RunHeightData(Machine& machine, V& variant) {
 }
 
 template <class V>
-int RunHeightProgram(const char* name) {
-  return RunProgram(name, [](Machine& machine) {
+int RunHeightProgram(const char* name, int argc, const char* const* argv) {
+  return RunProgram(ProgramInfo{name}, argc, argv, [](Machine& machine) {
     V variant;
     RunHeightData(machine, variant);
   });

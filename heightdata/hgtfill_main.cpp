@@ -1,3 +1,3 @@
 #include "heightdata/height_data.hpp"
 
-int main() { return fx::RunHeightProgram<fx::Hgtfill>("hgtfill"); }
+int main(int argc, char** argv) { return fx::RunHeightProgram<fx::Hgtfill>("hgtfill", argc, argv); }

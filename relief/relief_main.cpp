@@ -1,4 +1,4 @@
 #include "common/machine.hpp"
 #include "relief/relief_run.hpp"
 
-int main() { return fx::RunProgram("relief", fx::RunRelief); }
+int main(int argc, char** argv) { return fx::RunProgram({"relief"}, argc, argv, fx::RunRelief); }

@@ -1,3 +1,3 @@
 #include "rootbasin/rootbasin.hpp"
 
-int main() { return fx::RunImageProgram<fx::Rootbasin1>("rootbasin1"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin1>("rootbasin1", argc, argv); }

@@ -1,3 +1,3 @@
 #include "rootbasin/rootbasin.hpp"
 
-int main() { return fx::RunImageProgram<fx::Rootbasin2>("rootbasin2"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin2>("rootbasin2", argc, argv); }

@@ -1,3 +1,3 @@
 #include "rootbasin/rootbasin.hpp"
 
-int main() { return fx::RunImageProgram<fx::Rootbasin4>("rootbasin4"); }
+int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin4>("rootbasin4", argc, argv); }

@@ -1,0 +1,55 @@
+#pragma once
+// What a program takes on its command line. Run with no arguments, every
+// program is exactly the old one; an option only adds to a run, and anything
+// a program does not take ends it before it draws or touches a file.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fx {
+
+struct ScreenSize {
+  int width;
+  int height;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+// The old machine's graphics screen.
+inline constexpr ScreenSize kStandardScreen{640, 400};
+inline constexpr int kLargestScreenSide = 16384;
+
+// What one program accepts and says about itself.
+struct ProgramInfo {
+  const char* name;
+  const char* help = "";      // what --help prints after the usage line
+  bool takes_screen = false;  // --screen WIDTHxHEIGHT
+};
+
+// The options of a run.
+struct CommandLine {
+  std::optional<ScreenSize> screen;  // --screen, when given
+};
+
+// "WIDTHxHEIGHT" with each side 1...16384 in decimal digits; nothing for
+// anything else.
+std::optional<ScreenSize> ParseScreenSize(std::string_view text);
+
+// The usage line, "usage: NAME [--screen WIDTHxHEIGHT]".
+std::string UsageLine(const ProgramInfo& program);
+
+// The arguments read: the options of a run, or the exit status of a run that
+// ends here: --help and --version print to standard output and give 0;
+// anything not accepted gives 2 with a message on standard error naming the
+// program and --help.
+struct ParsedArguments {
+  std::optional<CommandLine> run;
+  int exit_status = 0;
+};
+ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char* const* argv);
+
+// The suite's one version, set where the build is configured.
+const char* SuiteVersion();
+
+inline constexpr int kExitUsage = 2;
+
+}  // namespace fx
