@@ -6,26 +6,23 @@
 namespace fx {
 
 // The standard palette, the codes that colour numbers 0-15 show after
-// SetGraphicsMode. The image and height programs never set a palette, so
-// their pictures show these. Where they come from: a colour number is stored
-// one bit per plane, blue (bit 0), red (bit 1), green (bit 2) and intensity
-// (bit 3), and on the machine's eight-colour screens the three colour bits
-// alone name the colour (1 blue, 2 red, 4 green, 7 white). These codes keep
-// that meaning and let the fourth bit brighten it, in the manner of the
-// usual intensity-bit colour displays: a present primary at level 10 of 15,
-// or 15 with the intensity bit; an absent one at 0, or 5 with the intensity
-// bit. So 0 is black, 7 light grey, 8 dark grey, 15 white. The three levels
-// are this system's choice, not codes read from the machine. Codes are
-// 0xGRB, the order of the machine's palette registers.
+// SetGraphicsMode: what the machine's graphics initialisation loads into its
+// sixteen palette registers. The image and height programs never set a
+// palette, so their pictures show these. A colour number is stored one bit
+// per plane, blue (bit 0), red (bit 1), green (bit 2) and intensity (bit 3);
+// the three colour bits name the primaries present. Without the fourth bit a
+// present primary is at full level 15 (1 blue, 2 red, 4 green, 7 white);
+// with it, at level 10, so 9-15 are the dim forms of 1-7 and 15 is light
+// grey. Colour 8 is a middle grey at level 7, and 0 black. Codes are 0xGRB,
+// the order of the palette registers.
 const std::array<int, 16> kStandardPalette = [] {
   std::array<int, 16> p{};
-  for (int n = 0; n < 16; ++n) {
-    const bool bright = n & 8;
-    const int on = bright ? 15 : 10;
-    const int off = bright ? 5 : 0;
-    const int b = (n & 1) ? on : off;
-    const int r = (n & 2) ? on : off;
-    const int g = (n & 4) ? on : off;
+  for (int n = 1; n < 16; ++n) {
+    const int on = n == 8 ? 7 : n < 8 ? 15 : 10;
+    const int primaries = n == 8 ? 7 : n & 7;
+    const int b = (primaries & 1) ? on : 0;
+    const int r = (primaries & 2) ? on : 0;
+    const int g = (primaries & 4) ? on : 0;
     p[n] = g << 8 | r << 4 | b;
   }
   return p;

@@ -60,9 +60,33 @@ TEST(GraphicsScreenTest, GraphicsModeRestoresTheStandardPalette) {
   EXPECT_EQ(s.PaletteCode(3), 0x333);
   s.SetGraphicsMode();
   EXPECT_EQ(s.PaletteCode(3), kStandardPalette[3]);
-  EXPECT_EQ(kStandardPalette[0], 0x000);
-  EXPECT_EQ(kStandardPalette[15], 0xFFF);
-  const Rgb grey = PaletteCodeToRgb(8 * 273);
+}
+
+// The sixteen registers after graphics initialisation: 1-7 the primaries at
+// full level, 8 a middle grey, 9-15 the same primaries dimmed; and the
+// 8-bit levels a viewer is given (level x 17).
+TEST(GraphicsScreenTest, StandardPaletteIsTheMachinesSixteenColours) {
+  struct Case {
+    int code;
+    Rgb rgb;
+  };
+  const Case want[16] = {
+      {0x000, {0, 0, 0}},       {0x00F, {0, 0, 255}},     {0x0F0, {255, 0, 0}},
+      {0x0FF, {255, 0, 255}},   {0xF00, {0, 255, 0}},     {0xF0F, {0, 255, 255}},
+      {0xFF0, {255, 255, 0}},   {0xFFF, {255, 255, 255}}, {0x777, {119, 119, 119}},
+      {0x00A, {0, 0, 170}},     {0x0A0, {170, 0, 0}},     {0x0AA, {170, 0, 170}},
+      {0xA00, {0, 170, 0}},     {0xA0A, {0, 170, 170}},   {0xAA0, {170, 170, 0}},
+      {0xAAA, {170, 170, 170}},
+  };
+  const GraphicsScreen s;
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(s.PaletteCode(colour), want[colour].code) << colour;
+    const Rgb got = PaletteCodeToRgb(s.PaletteCode(colour));
+    EXPECT_EQ(got.r, want[colour].rgb.r) << colour;
+    EXPECT_EQ(got.g, want[colour].rgb.g) << colour;
+    EXPECT_EQ(got.b, want[colour].rgb.b) << colour;
+  }
+  const Rgb grey = PaletteCodeToRgb(8 * 273);  // a grey level of the relief
   EXPECT_EQ(grey.r, 136);
   EXPECT_EQ(grey.g, 136);
   EXPECT_EQ(grey.b, 136);

@@ -77,6 +77,19 @@ TEST(PngRun, ImageProgramPictureIsItsPlanesInTheStandardPalette) {
   ASSERT_TRUE(run.Has("connset5.png"));
   // the picture area's many colours and the black beyond it
   EXPECT_GE(ExpectPngShowsPlanes(run, "connset5.png", kStandardPalette), 10);
+  // What a viewer shows: the colours 1-7 bright, 9-15 their dim forms, 8 grey.
+  const PngPicture picture = ReadPngFile((run.dir / "connset5.png").string());
+  ASSERT_EQ(picture.palette.size(), 16u);
+  const struct {
+    int colour;
+    Rgb rgb;
+  } shown[] = {{0, {0, 0, 0}},       {1, {0, 0, 255}},     {6, {255, 255, 0}},   {7, {255, 255, 255}},
+               {8, {119, 119, 119}}, {9, {0, 0, 170}},     {14, {170, 170, 0}},  {15, {170, 170, 170}}};
+  for (const auto& [colour, rgb] : shown) {
+    const Rgb got = picture.palette[colour];
+    EXPECT_TRUE(got.r == rgb.r && got.g == rgb.g && got.b == rgb.b)
+        << "colour " << colour << ": " << +got.r << ", " << +got.g << ", " << +got.b;
+  }
 }
 
 TEST(PngRun, ReliefPictureIsItsPlanesInGrey) {
