@@ -21,12 +21,26 @@ std::optional<int> ScreenSide(std::string_view digits) {
 }
 
 int UsageError(const ProgramInfo& program, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", program.name,
-               what.c_str(), UsageLine(program).c_str(), program.name);
-  return kExitUsage;
+  return fx::UsageError(program.name, UsageLine(program), what);
 }
 
 }  // namespace
+
+int UsageError(const char* name, const std::string& usage, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", name, what.c_str(),
+               usage.c_str(), name);
+  return kExitUsage;
+}
+
+void PrintVersion(const char* name) { std::printf("%s %s\n", name, SuiteVersion()); }
+
+std::string OptionsHelp(bool takes_screen, std::string_view own) {
+  std::string text = "\nOptions:\n" + std::string(own);
+  if (takes_screen) text += "  --screen WIDTHxHEIGHT  draw on a graphics screen of that size\n";
+  text += "  --help     show this help and exit\n"
+          "  --version  show the suite's version and exit\n";
+  return text;
+}
 
 std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
   const size_t x = text.find('x');
@@ -38,7 +52,7 @@ std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
 }
 
 std::string UsageLine(const ProgramInfo& program) {
-  std::string line = std::string("usage: ") + program.name;
+  std::string line = std::string("Usage: ") + program.name;
   if (program.takes_screen) line += " [--screen WIDTHxHEIGHT]";
   return line;
 }
@@ -48,11 +62,12 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
-      std::printf("%s\n%s", UsageLine(program).c_str(), program.help);
+      std::printf("%s\n%s%s", UsageLine(program).c_str(), program.help,
+                  OptionsHelp(program.takes_screen).c_str());
       return {std::nullopt, 0};
     }
     if (arg == "--version") {
-      std::printf("%s %s\n", program.name, SuiteVersion());
+      PrintVersion(program.name);
       return {std::nullopt, 0};
     }
     if (program.takes_screen && (arg == "--screen" || arg.starts_with("--screen="))) {

@@ -34,8 +34,16 @@ struct CommandLine {
 // anything else.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
 
-// The usage line, "usage: NAME [--screen WIDTHxHEIGHT]".
+// The usage line, "Usage: NAME [--screen WIDTHxHEIGHT]".
 std::string UsageLine(const ProgramInfo& program);
+
+// What every command of the suite does the same way, the tools with options
+// of their own included: a usage error ("NAME: what", the usage line and a
+// pointer to --help on standard error; returns the status 2), the version
+// line, and the options block of --help (a tool's own options first).
+int UsageError(const char* name, const std::string& usage, const std::string& what);
+void PrintVersion(const char* name);
+std::string OptionsHelp(bool takes_screen, std::string_view own = {});
 
 // The arguments read: the options of a run, or the exit status of a run that
 // ends here: --help and --version print to standard output and give 0;

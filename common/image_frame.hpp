@@ -8,7 +8,9 @@
 //     static constexpr FamilyText kFamily = kMandelbrotFamily;
 //     Int16 PointCount(Real x0, Real y0, Int16 N) const;
 //   };
-//   int main(int argc, char** argv) { return RunImageProgram<Connset5>("connset5", argc, argv); }
+//   int main(int argc, char** argv) {
+//     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
+//   }
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -20,6 +22,7 @@
 #include "common/break_key.hpp"
 #include "common/machine.hpp"
 #include "common/ordered_rows.hpp"
+#include "common/program_help.hpp"
 
 namespace fx {
 
@@ -252,10 +255,17 @@ void RunImageFrame(Machine& machine, V& variant) {
   FinishPicture(machine);
 }
 
+// The --help page of an image program (frame_help.cpp): the frame's prompts
+// with the family's labels and the program's own prompts in their place.
+std::string ImageProgramHelp(const char* name, const FamilyText& family,
+                             std::span<const RealParameter> own, const ProgramAbout& about);
+
 template <MapVariant V>
-int RunImageProgram(const char* name, int argc, const char* const* argv) {
+int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
+  V shown;  // only its prompts, for the help
+  const std::string help = ImageProgramHelp(name, V::kFamily, shown.Parameters(), about);
   // TODO(screen): takes_screen once the frame draws on a screen of any size.
-  return RunProgram(ProgramInfo{name, "", false}, argc, argv, [](Machine& machine) {
+  return RunProgram(ProgramInfo{name, help.c_str(), false}, argc, argv, [](Machine& machine) {
     V variant;
     RunImageFrame(machine, variant);
   });

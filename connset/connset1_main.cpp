@@ -1,3 +1,6 @@
 #include "connset/connset.hpp"
+#include "connset/connset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset1>("connset1", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Connset1>("connset1", fx::kConnset1About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "connset/connset.hpp"
+#include "connset/connset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset2>("connset2", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Connset2>("connset2", fx::kConnset2About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "connset/connset.hpp"
+#include "connset/connset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset3>("connset3", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Connset3>("connset3", fx::kConnset3About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "connset/connset.hpp"
+#include "connset/connset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset4>("connset4", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Connset4>("connset4", fx::kConnset4About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "connset/connset.hpp"
+#include "connset/connset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Connset5>("connset5", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Connset5>("connset5", fx::kConnset5About, argc, argv);
+}

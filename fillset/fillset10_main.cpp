@@ -1,3 +1,6 @@
 #include "fillset/fillset.hpp"
+#include "fillset/fillset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset10>("fillset10", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Fillset10>("fillset10", fx::kFillset10About, argc, argv);
+}

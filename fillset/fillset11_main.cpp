@@ -1,3 +1,6 @@
 #include "fillset/fillset.hpp"
+#include "fillset/fillset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset11>("fillset11", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Fillset11>("fillset11", fx::kFillset11About, argc, argv);
+}

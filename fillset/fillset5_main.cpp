@@ -1,3 +1,6 @@
 #include "fillset/fillset.hpp"
+#include "fillset/fillset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset5>("fillset5", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Fillset5>("fillset5", fx::kFillset5About, argc, argv);
+}

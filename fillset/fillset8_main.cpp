@@ -1,3 +1,6 @@
 #include "fillset/fillset.hpp"
+#include "fillset/fillset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset8>("fillset8", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Fillset8>("fillset8", fx::kFillset8About, argc, argv);
+}

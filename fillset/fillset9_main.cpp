@@ -1,3 +1,6 @@
 #include "fillset/fillset.hpp"
+#include "fillset/fillset_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Fillset9>("fillset9", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Fillset9>("fillset9", fx::kFillset9About, argc, argv);
+}

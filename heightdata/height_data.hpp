@@ -5,7 +5,9 @@
 // highest escape height) to the asked Height (the points that stay) and
 // written to "map.dat".
 //
-//   int main(int argc, char** argv) { return RunHeightProgram<Hgtconn>("hgtconn", argc, argv); }
+//   int main(int argc, char** argv) {
+//     return RunHeightProgram<Hgtconn>("hgtconn", kHgtconnAbout, argc, argv);
+//   }
 #include <array>
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 #include "common/checked_grid.hpp"
 #include "common/image_frame.hpp"
 #include "common/machine.hpp"
+#include "common/program_help.hpp"
 
 namespace fx {
 
@@ -123,9 +126,16 @@ void RunHeightData(Machine& machine, V& variant) {
   machine.ClearScreen();
 }
 
+// The --help page of a height-data program (height_help.cpp): size,
+// Height, its own prompts, ranges and N, and the files it leaves.
+std::string HeightProgramHelp(const char* name, const FamilyText& family,
+                              std::span<const RealParameter> own, const ProgramAbout& about);
+
 template <class V>
-int RunHeightProgram(const char* name, int argc, const char* const* argv) {
-  return RunProgram(ProgramInfo{name}, argc, argv, [](Machine& machine) {
+int RunHeightProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
+  V shown;  // only its prompts, for the help
+  const std::string help = HeightProgramHelp(name, V::kFamily, shown.Parameters(), about);
+  return RunProgram(ProgramInfo{name, help.c_str()}, argc, argv, [](Machine& machine) {
     V variant;
     RunHeightData(machine, variant);
   });

@@ -1,4 +1,8 @@
 #include "common/machine.hpp"
+#include "relief/relief_help.hpp"
 #include "relief/relief_run.hpp"
 
-int main(int argc, char** argv) { return fx::RunProgram({"relief"}, argc, argv, fx::RunRelief); }
+int main(int argc, char** argv) {
+  const std::string help = fx::ReliefHelp();
+  return fx::RunProgram({"relief", help.c_str()}, argc, argv, fx::RunRelief);
+}

@@ -1,3 +1,6 @@
 #include "rootbasin/rootbasin.hpp"
+#include "rootbasin/rootbasin_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin1>("rootbasin1", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Rootbasin1>("rootbasin1", fx::kRootbasin1About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "rootbasin/rootbasin.hpp"
+#include "rootbasin/rootbasin_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin2>("rootbasin2", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Rootbasin2>("rootbasin2", fx::kRootbasin2About, argc, argv);
+}

@@ -1,3 +1,6 @@
 #include "rootbasin/rootbasin.hpp"
+#include "rootbasin/rootbasin_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin3>("rootbasin3", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Rootbasin3>("rootbasin3", fx::kRootbasin3About, argc, argv);
+}

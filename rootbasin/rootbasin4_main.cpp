@@ -1,3 +1,6 @@
 #include "rootbasin/rootbasin.hpp"
+#include "rootbasin/rootbasin_about.hpp"
 
-int main(int argc, char** argv) { return fx::RunImageProgram<fx::Rootbasin4>("rootbasin4", argc, argv); }
+int main(int argc, char** argv) {
+  return fx::RunImageProgram<fx::Rootbasin4>("rootbasin4", fx::kRootbasin4About, argc, argv);
+}

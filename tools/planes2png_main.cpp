@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/atomic_file.hpp"
+#include "common/command_line.hpp"
 #include "common/plane_file.hpp"
 #include "common/platform_error.hpp"
 #include "common/png_file.hpp"
@@ -20,13 +21,41 @@
 
 namespace {
 
+constexpr const char* kName = "planes2png";
 constexpr const char* kUsage =
-    "usage: planes2png [--palette standard|grey] [-o FILE] [DIR | BLUE RED GREEN INTENSITY]";
+    "Usage: planes2png [--palette standard|grey] [-o FILE] [DIR | BLUE RED GREEN INTENSITY]";
 
-int Fail(const std::string& message, int status = 1) {
-  std::fprintf(stderr, "planes2png: %s\n", message.c_str());
-  return status;
+constexpr const char* kHelp =
+    "Turns the four plane files of a run back into a PNG an ordinary viewer opens.\n"
+    "It reads b. r. g. e. from the current directory, from DIR, or the four\n"
+    "files given (blue, red, green, intensity, in that order), and writes one\n"
+    "16-colour PNG. Each file must be a plane file exactly as the programs\n"
+    "write it, for its own plane.\n"
+    "The suite as a whole: man 7 fractal-suite.\n"
+    "\n"
+    "Exit status:\n"
+    "  0     the picture is written\n"
+    "  1     a plane file that cannot be read or is not one, or a picture that\n"
+    "        cannot be written; the message is on standard error and no file is\n"
+    "        left half-written\n"
+    "  2     an argument it does not take: no file is touched\n"
+    "\n"
+    "Files:\n"
+    "  reads   the four plane files\n"
+    "  leaves  FILE, planes.png by default\n";
+
+constexpr const char* kOwnOptions =
+    "  --palette standard|grey  the colours: standard, as the image and height\n"
+    "                           programs show them (the default), or grey, as\n"
+    "                           relief sets them for its drawing\n"
+    "  -o FILE    the picture to write (planes.png)\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
+  return 1;
 }
+
+int Usage(const std::string& what) { return fx::UsageError(kName, kUsage, what); }
 
 // The whole file, or what went wrong.
 std::string ReadWhole(const std::string& name, std::string& out) {
@@ -53,7 +82,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--palette" || arg == "-o") && i + 1 >= argc) return Fail(arg + " needs a value\n" + kUsage, 2);
+    if ((arg == "--palette" || arg == "-o") && i + 1 >= argc) return Usage(arg + " needs a value");
     if (arg == "--palette") {
       const std::string name = argv[++i];
       if (name == "standard") {
@@ -61,21 +90,24 @@ int Run(int argc, char** argv) {
       } else if (name == "grey") {
         palette = GreyPalette();
       } else {
-        return Fail("unknown palette \"" + name + "\" (standard or grey)", 2);
+        return Usage("unknown palette \"" + name + "\" (standard or grey)");
       }
     } else if (arg == "-o") {
       output = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
-      std::printf("%s\n", kUsage);
+      std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false, kOwnOptions).c_str());
+      return 0;
+    } else if (arg == "--version") {
+      fx::PrintVersion(kName);
       return 0;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option " + arg + "\n" + kUsage, 2);
+      return Usage("unknown option " + arg);
     } else {
       inputs.push_back(arg);
     }
   }
   if (inputs.size() != 0 && inputs.size() != 1 && inputs.size() != 4) {
-    return Fail("give a directory or the four plane files\n" + std::string(kUsage), 2);
+    return Usage("give a directory or the four plane files");
   }
   if (inputs.size() < 4) {
     const std::string dir = inputs.empty() ? "" : inputs[0] + "/";

@@ -1,0 +1,59 @@
+#include "common/frame_help.hpp"
+
+#include <string>
+
+namespace fx {
+
+namespace {
+
+void Append(std::vector<PromptHelp>& to, std::vector<PromptHelp> more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+const char* const kFrameAnswers =
+    "An answer that is not a number of the kind asked for (a whole number for\n"
+    "WX, WY and N) is asked for again after 再入力してください.\n";
+
+std::vector<PromptHelp> PictureSizeHelp() {
+  return {{"画面の表示範囲　WX = ", "the picture's width in pixels (the screen's is 640)"},
+          {"画面の表示範囲　WY = ", "the picture's height in pixels (the screen's is 400)"}};
+}
+
+std::vector<PromptHelp> RangesHelp(const FamilyText& family) {
+  const std::string re = std::string(family.real_axis) + " の範囲　";
+  const std::string im = std::string(family.imaginary_axis) + " の範囲　";
+  return {{re + "Xmin = ", "the left edge of the picture, the real part"},
+          {re + "Xmax = ", "the right edge"},
+          {im + "Ymin = ", "the bottom edge, the imaginary part"},
+          {im + "Ymax = ", "the top edge"}};
+}
+
+PromptHelp IterationLimitHelp() {
+  return {"計算の打ち切り回数　N = ", "the most iterations a point is given"};
+}
+
+std::vector<PromptHelp> OwnPromptsHelp(std::span<const RealParameter> own, const ProgramAbout& about) {
+  std::vector<PromptHelp> prompts;
+  for (size_t i = 0; i < own.size(); ++i) {
+    const char* meaning = i < about.own_answers.size() ? about.own_answers[i] : nullptr;
+    prompts.push_back({own[i].prompt, meaning ? meaning : ""});
+  }
+  return prompts;
+}
+
+std::string ImageProgramHelp(const char* name, const FamilyText& family,
+                             std::span<const RealParameter> own, const ProgramAbout& about) {
+  ProgramHelp help;
+  help.about = about.what;
+  help.prompts = PictureSizeHelp();
+  Append(help.prompts, OwnPromptsHelp(own, about));
+  Append(help.prompts, RangesHelp(family));
+  help.prompts.push_back(IterationLimitHelp());
+  help.after_prompts = kFrameAnswers;
+  help.leaves = ScreenFilesLeft(name);
+  return FormatHelp(help);
+}
+
+}  // namespace fx
