@@ -18,13 +18,8 @@ benches=(
   relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes
 )
 
-mkdir -p "$build"
-log=$build/bench-build.log
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFX_TESTS=OFF -DFX_BENCH=ON > "$log" 2>&1 ||
-    { cat "$log" >&2; exit 1; }
-fi
-cmake --build "$build" --target "${benches[@]}" -j"$(nproc)" > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
+# Google Benchmark is among the test packages.
+"$root/scripts/build.sh" --for-tests "$build" -DFX_TESTS=OFF -DFX_BENCH=ON
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT

@@ -36,10 +36,14 @@ run() {
   printf '  %-14s %-44s %3ds\n' "$name" "${answers#"$root"/}" $((SECONDS - start))
 }
 
+source "$root/scripts/programs.sh"
+
 echo "Drawing the whole suite into $demo ..."
-for program in connset1 connset2 connset3 connset4 connset5 \
-               fillset1 fillset2 fillset3 fillset4 fillset5 fillset6 fillset7 fillset8 \
-               fillset9 fillset10 fillset11 rootbasin1 rootbasin2 rootbasin3 rootbasin4 hgtfill; do
+# Every drawing program on its first answers file, in the list's order; the
+# typical use among them: a height map of the Mandelbrot set (hgtconn, 101 x
+# 101, Height 20, N = 100), which relief then draws on each of its answers
+# files (Enter at every prompt, simply; then finely).
+for program in $(program_names connset fillset rootbasin heightdata); do
   answers=$(ls "$examples/$program"-*.txt 2>/dev/null | head -n 1 || true)
   if [ -z "$answers" ] || [ ! -x "$bin/$program" ]; then
     printf '  %-14s (not available)\n' "$program"
@@ -47,11 +51,11 @@ for program in connset1 connset2 connset3 connset4 connset5 \
   fi
   run "$program" "$program" "$answers"
 done
-
-# The typical use: a height map of the Mandelbrot set (101 x 101, Height 20,
-# N = 100), then its relief with Enter at every prompt, then finely.
-run hgtconn hgtconn "$examples/hgtconn-mandelbrot.txt"
-run relief-simple relief "$examples/relief-simple.txt" "$demo/hgtconn"
-run relief-fine relief "$examples/relief-fine.txt" "$demo/hgtconn"
+for program in $(program_names relief); do
+  for answers in "$examples/$program"-simple.txt "$examples/$program"-fine.txt; do
+    name=$(basename "$answers" .txt)
+    run "$name" "$program" "$answers" "$demo/hgtconn"
+  done
+done
 
 echo "The pictures are in $demo (one PNG per run; each run's files in its own folder)."

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# The demo, run in a fresh directory, leaves every picture it promises.
+# The demo, run in a fresh directory, leaves a picture of every drawing
+# program of the list (relief's named after its answers files).
 set -euo pipefail
 bin=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/programs.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 "$root/scripts/demo.sh" "$bin" >log.txt 2>&1 || { cat log.txt; exit 1; }
 missing=0
-for name in connset1 connset2 connset3 connset4 connset5 fillset1 fillset2 fillset3 fillset4 \
-            fillset5 fillset6 fillset7 fillset8 fillset9 fillset10 fillset11 rootbasin1 rootbasin2 \
-            rootbasin3 rootbasin4 hgtfill hgtconn relief-simple relief-fine; do
-  if [ ! -s "demo/$name.png" ]; then
+pictures=0
+for name in $(program_names connset fillset rootbasin heightdata relief); do
+  found=$(find demo -maxdepth 1 -size +0 \( -name "$name.png" -o -name "$name-*.png" \) | wc -l)
+  if [ "$found" -eq 0 ]; then
     echo "missing: demo/$name.png"
     missing=1
   fi
+  pictures=$((pictures + found))
 done
+if grep -q 'not available' log.txt; then
+  grep 'not available' log.txt
+  missing=1
+fi
 grep -q 'The pictures are in' log.txt || { echo "no closing line"; missing=1; }
-[ $missing = 0 ] && echo "demo: all 24 pictures"
+[ $missing = 0 ] && echo "demo: all $pictures pictures"
 exit $missing
