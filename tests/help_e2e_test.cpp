@@ -149,9 +149,11 @@ TEST_P(EveryProgram, AnArgumentItDoesNotTakeIsAUsageError) {
   }
 }
 
-TEST_P(EveryProgram, HelpListsThePromptsOfARunInTheirOrder) {
+// The programs that ask their questions on the machine's text screen.
+class EveryDialogue : public ::testing::TestWithParam<Listed> {};
+
+TEST_P(EveryDialogue, HelpListsThePromptsOfARunInTheirOrder) {
   const Listed& program = GetParam();
-  if (!RunsOnTheMachine(program)) GTEST_SKIP() << program.name << " asks nothing";
   const std::string answers = ExampleAnswers(program.name);
   ASSERT_FALSE(answers.empty()) << "no answers file for " << program.name;
   const auto dir = FreshDirectory();
@@ -172,8 +174,15 @@ TEST_P(EveryProgram, HelpListsThePromptsOfARunInTheirOrder) {
   EXPECT_EQ(listed, PromptsAsked(run.out)) << help.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Listed, EveryProgram, ::testing::ValuesIn(ProgramList()),
-                         [](const auto& info) { return info.param.name; });
+std::vector<Listed> DialogueList() {
+  std::vector<Listed> list = ProgramList();
+  std::erase_if(list, [](const Listed& p) { return !RunsOnTheMachine(p); });
+  return list;
+}
+
+const auto kName = [](const auto& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Listed, EveryProgram, ::testing::ValuesIn(ProgramList()), kName);
+INSTANTIATE_TEST_SUITE_P(Listed, EveryDialogue, ::testing::ValuesIn(DialogueList()), kName);
 
 }  // namespace
 }  // namespace fx
