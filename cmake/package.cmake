@@ -1,8 +1,10 @@
 # What is installed besides the programs and their manual pages (each
 # program installs its own, see suite.cmake), and the Debian package made of
 # it all: cpack -G DEB in the build tree. The package's library dependencies
-# are found by dpkg-shlibdeps from what the installed files link, so an
-# added program or library needs only its install() rule.
+# are found by dpkg-shlibdeps (dpkg-dev) from what the installed files link,
+# so an added program, or a module the programs load, needs only its
+# install() rule; a library of the suite's own that they link would also
+# need its folder in CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS.
 if(FX_GZIP)
   set(overview ${FX_MAN_DIR}/man7/fractal-suite.7.gz)
   add_custom_command(OUTPUT ${overview}
