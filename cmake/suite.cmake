@@ -23,13 +23,14 @@ function(fx_program name)
   fx_manual_page(${name})
 endfunction()
 
-# fx_folder_programs(LIBS libs...): every program that programs.txt puts in
-# this folder, each from its NAME_main.cpp.
+# fx_folder_programs(LIBS libs... [EXCEPT names...]): every program that
+# programs.txt puts in this folder, each from its NAME_main.cpp; one built
+# otherwise (with fx_program) is named after EXCEPT.
 function(fx_folder_programs)
-  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "" "LIBS;EXCEPT" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(name ${FX_PROGRAMS})
-    if(FX_FOLDER_OF_${name} STREQUAL folder)
+    if(FX_FOLDER_OF_${name} STREQUAL folder AND NOT name IN_LIST P_EXCEPT)
       fx_program(${name} SOURCES ${name}_main.cpp LIBS ${P_LIBS})
     endif()
   endforeach()
