@@ -28,9 +28,10 @@ missing_of() {
   done
 }
 
-# install WHAT PACKAGES...: one line on the terminal, the package manager's
-# own output in the setup log; on failure the log's last lines and the status.
-install() {
+# install_packages WHAT PACKAGES...: one line on the terminal, the package
+# manager's own output in the setup log; on failure the log's last lines and
+# the status.
+install_packages() {
   local what=$1
   shift
   if [ "$(id -u)" -ne 0 ]; then
@@ -56,10 +57,10 @@ install() {
 
 installed=no
 mapfile -t missing < <(missing_of "${build_packages[@]}")
-[ ${#missing[@]} -eq 0 ] || install build "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || install_packages build "${missing[@]}"
 if [ $for_tests = yes ]; then
   mapfile -t missing < <(missing_of "${test_packages[@]}")
-  [ ${#missing[@]} -eq 0 ] || install test "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] || install_packages test "${missing[@]}"
 fi
 
 log=$build/build.log
