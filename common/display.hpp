@@ -36,13 +36,16 @@ class NullDisplay final : public Display {
   void Pump(DisplayEvents&) override {}
 };
 
-// A window for the program `name` when this build has a window driver and the
-// host can open a window (a display is named in DISPLAY or WAYLAND_DISPLAY and
-// the window system starts); the null display otherwise. FX_WINDOW_SCALE=n
-// shows each pixel as n x n; by default 2 x 2 when that fits the display.
-std::unique_ptr<Display> OpenDisplay(std::string_view name);
+// A window for the program `name` onto a screen of width x height pixels,
+// when this build has a window driver and the host can open a window (a
+// display is named in DISPLAY or WAYLAND_DISPLAY and the window system
+// starts); the null display otherwise. FX_WINDOW_SCALE=n shows each pixel as
+// n x n; by default 2 x 2 when that fits the display. A screen larger than
+// the display is shown scaled down to fit, every k-th pixel of every k-th row.
+std::unique_ptr<Display> OpenDisplay(std::string_view name, int width = kScreenWidth,
+                                     int height = kScreenHeight);
 
 // The window driver of this build; nullptr when it cannot open a window.
-std::unique_ptr<Display> OpenWindowDisplay(std::string_view name);
+std::unique_ptr<Display> OpenWindowDisplay(std::string_view name, int width, int height);
 
 }  // namespace fx

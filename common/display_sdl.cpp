@@ -1,13 +1,16 @@
 // The window driver: SDL2, drawing into the window's own surface (no
 // renderer, no scaling filter), so that every screen pixel becomes an exact
-// block of scale x scale window pixels in its palette colour.
+// block of scale x scale window pixels in its palette colour; a screen too
+// large for the display shows every shrink-th pixel of every shrink-th row.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/display.hpp"
 
@@ -41,21 +44,36 @@ bool Named(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-// FX_WINDOW_SCALE when it is a whole number 1-8; otherwise the default when
-// it fits the display's usable area, else 1.
-int ChooseScale() {
+// How a window shows the screen: window pixel (wx, wy) shows screen pixel
+// (wx * shrink / scale, wy * shrink / scale); one of the two is 1.
+struct WindowScale {
+  int scale = 1;
+  int shrink = 1;
+};
+
+// A screen larger than the display's usable area: shrunk by the least whole
+// factor that fits it. Otherwise FX_WINDOW_SCALE when it is a whole number
+// 1-8; otherwise the default when it fits, else 1.
+WindowScale ChooseScale(int width, int height) {
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (known && (width > usable.w || height > usable.h)) {
+    const int shrink = std::max((width + usable.w - 1) / usable.w, (height + usable.h - 1) / usable.h);
+    return {1, shrink};
+  }
   if (const char* text = std::getenv("FX_WINDOW_SCALE")) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= kLargestScale) return static_cast<int>(n);
+    if (end != text && *end == '\0' && n >= 1 && n <= kLargestScale) return {static_cast<int>(n), 1};
   }
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= kScreenWidth * kDefaultScale &&
-      usable.h >= kScreenHeight * kDefaultScale) {
-    return kDefaultScale;
+  if (known && usable.w >= width * kDefaultScale && usable.h >= height * kDefaultScale) {
+    return {kDefaultScale, 1};
   }
-  return 1;
+  return {};
 }
+
+// The window's side for a screen side.
+int WindowSide(int side, WindowScale s) { return (side + s.shrink - 1) / s.shrink * s.scale; }
 
 bool Modifier(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_CAPSLOCK ||
@@ -64,7 +82,7 @@ bool Modifier(SDL_Scancode code) {
 
 bool Blank(const GraphicsScreen& screen) {
   for (int p = 0; p < kPlaneCount; ++p) {
-    const PlaneBytes& bytes = screen.plane(static_cast<Plane>(p));
+    const std::span<const uint8_t> bytes = screen.plane(static_cast<Plane>(p));
     if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; })) return false;
   }
   return true;
@@ -72,7 +90,7 @@ bool Blank(const GraphicsScreen& screen) {
 
 class SdlDisplay final : public Display {
  public:
-  SdlDisplay(SDL_Window* window, int scale) : window_(window), scale_(scale) {}
+  SdlDisplay(SDL_Window* window, WindowScale scale) : window_(window), scale_(scale.scale), shrink_(scale.shrink) {}
   ~SdlDisplay() override {
     ForeignAllocations foreign;
     SDL_DestroyWindow(window_);
@@ -90,10 +108,11 @@ class SdlDisplay final : public Display {
 
   SDL_Window* window_;
   int scale_;
+  int shrink_;
   bool visible_ = false;
   bool redraw_all_ = true;
   std::string title_;
-  std::array<PlaneBytes, kPlaneCount> shown_{};  // what the window shows now
+  std::array<std::vector<uint8_t>, kPlaneCount> shown_;  // what the window shows now
   std::array<int, 16> shown_palette_{};
 };
 
@@ -115,13 +134,20 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
     if (screen.PaletteCode(c) != shown_palette_[c]) redraw_all_ = true;
   }
   // Only the band of rows that changed since the last refresh is drawn again.
-  constexpr int kRowBytes = kScreenWidth / 8;
-  int first = kScreenHeight, last = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  const int row_bytes = screen.row_bytes();
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (shown_[p].size() != screen.plane(static_cast<Plane>(p)).size()) {
+      shown_[p].assign(screen.plane(static_cast<Plane>(p)).size(), 0);
+      redraw_all_ = true;
+    }
+  }
+  int first = screen.height(), last = -1;
+  for (int y = 0; y < screen.height(); ++y) {
     bool changed = redraw_all_;
     for (int p = 0; p < kPlaneCount && !changed; ++p) {
-      const uint8_t* now = screen.plane(static_cast<Plane>(p)).data() + y * kRowBytes;
-      changed = std::memcmp(now, shown_[p].data() + y * kRowBytes, kRowBytes) != 0;
+      const size_t at = static_cast<size_t>(y) * row_bytes;
+      changed = std::memcmp(screen.plane(static_cast<Plane>(p)).data() + at, shown_[p].data() + at,
+                            static_cast<size_t>(row_bytes)) != 0;
     }
     if (changed) {
       first = std::min(first, y);
@@ -135,13 +161,18 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   DrawRows(surface, screen, first, last);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   for (int p = 0; p < kPlaneCount; ++p) {
-    const PlaneBytes& now = screen.plane(static_cast<Plane>(p));
-    std::copy(now.begin() + first * kRowBytes, now.begin() + (last + 1) * kRowBytes,
-              shown_[p].begin() + first * kRowBytes);
+    const std::span<const uint8_t> now = screen.plane(static_cast<Plane>(p));
+    const size_t from = static_cast<size_t>(first) * row_bytes;
+    const size_t to = static_cast<size_t>(last + 1) * row_bytes;
+    std::copy(now.begin() + from, now.begin() + to, shown_[p].begin() + from);
   }
   for (int c = 0; c < 16; ++c) shown_palette_[c] = screen.PaletteCode(c);
   redraw_all_ = false;
-  const SDL_Rect band{0, first * scale_, kScreenWidth * scale_, (last - first + 1) * scale_};
+  // The window rows that show screen rows first...last.
+  const int top = (first + shrink_ - 1) / shrink_ * scale_;
+  const int bottom = (last / shrink_ + 1) * scale_;
+  if (bottom <= top) return;
+  const SDL_Rect band{0, top, WindowSide(screen.width(), {scale_, shrink_}), bottom - top};
   SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
@@ -152,18 +183,21 @@ void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, in
     colour[c] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   const int bpp = surface->format->BytesPerPixel;
-  const int width = std::min(kScreenWidth * scale_, surface->w) / scale_;
-  const int rows = std::min(kScreenHeight * scale_, surface->h) / scale_;
+  // In shown pixels, each one a block of scale x scale window pixels.
+  const int width = std::min(WindowSide(screen.width(), {scale_, shrink_}), surface->w) / scale_;
+  const int rows = std::min(WindowSide(screen.height(), {scale_, shrink_}), surface->h) / scale_;
   const uint8_t* planes[kPlaneCount];
   for (int p = 0; p < kPlaneCount; ++p) planes[p] = screen.plane(static_cast<Plane>(p)).data();
-  for (int y = first; y <= last && y < rows; ++y) {
-    auto* line = static_cast<uint8_t*>(surface->pixels) + y * scale_ * surface->pitch;
-    for (int x = 0; x < width; ++x) {
-      const int index = y * (kScreenWidth / 8) + x / 8;
+  for (int row = (first + shrink_ - 1) / shrink_; row <= last / shrink_ && row < rows; ++row) {
+    const size_t y = static_cast<size_t>(row) * shrink_;
+    auto* line = static_cast<uint8_t*>(surface->pixels) + row * scale_ * surface->pitch;
+    for (int column = 0; column < width; ++column) {
+      const int x = column * shrink_;
+      const size_t index = y * screen.row_bytes() + x / 8;
       const int bit = 7 - x % 8;
       int c = 0;
       for (int p = 0; p < kPlaneCount; ++p) c |= ((planes[p][index] >> bit) & 1) << p;
-      uint8_t* block = line + x * scale_ * bpp;
+      uint8_t* block = line + column * scale_ * bpp;
       for (int k = 0; k < scale_; ++k) std::memcpy(block + k * bpp, &colour[c], bpp);
     }
     for (int k = 1; k < scale_; ++k) {
@@ -210,7 +244,7 @@ void SdlDisplay::Pump(DisplayEvents& events) {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenWindowDisplay(std::string_view name) {
+std::unique_ptr<Display> OpenWindowDisplay(std::string_view name, int width, int height) {
   // Only a real window system: never a console or off-screen driver.
   const char* driver = Named("DISPLAY") ? "x11" : Named("WAYLAND_DISPLAY") ? "wayland" : nullptr;
   if (driver == nullptr) return nullptr;
@@ -228,10 +262,11 @@ std::unique_ptr<Display> OpenWindowDisplay(std::string_view name) {
     return nullptr;
   }
   SDL_StopTextInput();  // keys only, no input method
-  const int scale = ChooseScale();
+  const WindowScale scale = ChooseScale(width, height);
   const std::string title(name);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_HIDDEN);
+                                        WindowSide(width, scale), WindowSide(height, scale),
+                                        SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     SDL_Quit();
     return nullptr;

@@ -33,7 +33,11 @@ Rgb PaletteCodeToRgb(int code) {
   return Rgb{level(code >> 4), level(code >> 8), level(code)};
 }
 
-GraphicsScreen::GraphicsScreen() { SetGraphicsMode(); }
+GraphicsScreen::GraphicsScreen(int width, int height)
+    : width_(width), height_(height), row_bytes_((width + 7) / 8) {
+  for (auto& p : planes_) p.resize(static_cast<size_t>(row_bytes_) * static_cast<size_t>(height_));
+  SetGraphicsMode();
+}
 
 void GraphicsScreen::SetGraphicsMode() {
   palette_ = kStandardPalette;
@@ -41,12 +45,12 @@ void GraphicsScreen::SetGraphicsMode() {
 }
 
 void GraphicsScreen::ClearGraphics() {
-  for (auto& p : planes_) p.fill(0);
+  for (auto& p : planes_) std::fill(p.begin(), p.end(), 0);
 }
 
 void GraphicsScreen::SetPixel(int x, int y, int colour) {
-  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  const int index = y * (kScreenWidth / 8) + x / 8;
+  if (!OnScreen(x, y)) return;
+  const size_t index = static_cast<size_t>(y) * row_bytes_ + x / 8;
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
   for (int p = 0; p < kPlaneCount; ++p) {
     if (colour & (1 << p)) {
@@ -58,8 +62,8 @@ void GraphicsScreen::SetPixel(int x, int y, int colour) {
 }
 
 int GraphicsScreen::GetPixel(int x, int y) const {
-  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
-  const int index = y * (kScreenWidth / 8) + x / 8;
+  if (!OnScreen(x, y)) return 0;
+  const size_t index = static_cast<size_t>(y) * row_bytes_ + x / 8;
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
   int colour = 0;
   for (int p = 0; p < kPlaneCount; ++p) {
@@ -70,9 +74,9 @@ int GraphicsScreen::GetPixel(int x, int y) const {
 
 void GraphicsScreen::FillBox(int x1, int y1, int x2, int y2, int colour) {
   const int left = std::max(std::min(x1, x2), 0);
-  const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+  const int right = std::min(std::max(x1, x2), width_ - 1);
   const int top = std::max(std::min(y1, y2), 0);
-  const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+  const int bottom = std::min(std::max(y1, y2), height_ - 1);
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x) SetPixel(x, y, colour);
   }

@@ -1,12 +1,16 @@
 #pragma once
 // The graphics screen: 640 x 400 pixels of colour numbers 0-15, kept as the
 // machine keeps them, four bit planes of 80 bytes a row, so that a plane can
-// be saved exactly as it is.
+// be saved exactly as it is. A larger or smaller screen keeps the same
+// layout with rows of (width + 7) / 8 bytes.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace fx {
 
+// The machine's own screen, the one the plane files hold.
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 400;
 inline constexpr int kPlaneBytes = kScreenWidth / 8 * kScreenHeight;  // 32000
@@ -18,11 +22,17 @@ using PlaneBytes = std::array<uint8_t, kPlaneBytes>;
 
 class GraphicsScreen {
  public:
-  GraphicsScreen();
+  // Sides 1...16384; the default is the machine's 640 x 400.
+  explicit GraphicsScreen(int width = kScreenWidth, int height = kScreenHeight);
 
   // Screen code 88, colour mode 3: 16 colours, the standard palette.
   void SetGraphicsMode();
   void ClearGraphics();  // every pixel colour 0
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int row_bytes() const { return row_bytes_; }  // of a plane, leftmost pixel in bit 7
+  bool standard_size() const { return width_ == kScreenWidth && height_ == kScreenHeight; }
 
   // Off the screen a pixel is ignored.
   void SetPixel(int x, int y, int colour);
@@ -36,10 +46,19 @@ class GraphicsScreen {
   void SetPalette(int colour, int code);
   int PaletteCode(int colour) const { return palette_[colour & 15]; }
 
-  const PlaneBytes& plane(Plane p) const { return planes_[static_cast<int>(p)]; }
+  // height() rows of row_bytes() bytes, the top row first.
+  std::span<const uint8_t> plane(Plane p) const { return planes_[static_cast<int>(p)]; }
 
  private:
-  std::array<PlaneBytes, kPlaneCount> planes_;
+  bool OnScreen(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
+
+  int width_;
+  int height_;
+  int row_bytes_;
+  std::array<std::vector<uint8_t>, kPlaneCount> planes_;
   std::array<int, 16> palette_;
 };
 

@@ -264,8 +264,7 @@ template <MapVariant V>
 int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
   V shown;  // only its prompts, for the help
   const std::string help = ImageProgramHelp(name, V::kFamily, shown.Parameters(), about);
-  // TODO(screen): takes_screen once the frame draws on a screen of any size.
-  return RunProgram(ProgramInfo{name, help.c_str(), false}, argc, argv, [](Machine& machine) {
+  return RunProgram(ProgramInfo{name, help.c_str(), true}, argc, argv, [](Machine& machine) {
     V variant;
     RunImageFrame(machine, variant);
   });

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/break_key.hpp"
+#include "common/picture_text.hpp"
 #include "common/plane_file.hpp"
 #include "common/platform_error.hpp"
 #include "common/png_file.hpp"
@@ -12,8 +13,15 @@
 namespace fx {
 
 void Machine::SaveScreenFiles() {
-  SaveAllPlanes(screen);
-  SaveScreenPng(program_name_ + ".png", screen);
+  if (screen.standard_size()) {
+    SaveAllPlanes(screen);
+  } else {
+    console.Flush();
+    std::fprintf(stderr, "%s: no plane files: they hold a %d x %d screen, not %d x %d\n",
+                 program_name_.c_str(), kScreenWidth, kScreenHeight, screen.width(), screen.height());
+  }
+  SaveScreenPng(program_name_ + ".png", screen,
+                PictureText(program_name_, command_line.screen, console.answers()));
 }
 
 namespace {
@@ -36,8 +44,11 @@ int RunProgram(const ProgramInfo& program, int argc, const char* const* argv, vo
   try {
     Machine machine(name);
     machine.command_line = *arguments.run;
+    if (const auto& size = machine.command_line.screen) machine.screen = GraphicsScreen(size->width, size->height);
     at_terminal = machine.console.output_is_terminal();
-    if (at_terminal) machine.AttachDisplay(OpenDisplay(name));  // the screen in a window, if any
+    if (at_terminal) {  // the screen in a window, if any
+      machine.AttachDisplay(OpenDisplay(name, machine.screen.width(), machine.screen.height()));
+    }
     body(machine);
     machine.console.Flush();
     return 0;

@@ -36,8 +36,10 @@ class Machine {
     console.ClearText();
     screen.ClearGraphics();
   }
-  // The files a finished picture leaves: the four plane files, then the
-  // screen as "<program>.png" for an ordinary viewer.
+  // The files a finished picture leaves: the four plane files (of a 640 x 400
+  // screen only; for another size one line on standard error says why there
+  // are none), then the screen as "<program>.png" for an ordinary viewer,
+  // with the run's program, screen size and answers in its text.
   void SaveScreenFiles();
 
   const std::string& program_name() const { return program_name_; }

@@ -15,7 +15,7 @@ std::string PlaneFileBytes(const GraphicsScreen& screen, const PlaneFileInfo& in
   le16(out, info.segment);
   le16(out, 0);
   le16(out, kPlaneBytes);
-  const PlaneBytes& bytes = screen.plane(info.plane);
+  const std::span<const uint8_t> bytes = screen.plane(info.plane);
   out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return out;
 }

@@ -66,14 +66,22 @@ void TextConsole::AskAgain() {
 
 Int16 TextConsole::InputInteger(std::string_view prompt) {
   for (;;) {
-    if (auto v = ParseInteger(ReadAnswer(prompt))) return *v;
+    std::string line = ReadAnswer(prompt);
+    if (auto v = ParseInteger(line)) {
+      answers_.push_back(std::move(line));
+      return *v;
+    }
     AskAgain();
   }
 }
 
 Real TextConsole::InputReal(std::string_view prompt) {
   for (;;) {
-    if (auto v = ParseReal(ReadAnswer(prompt))) return *v;
+    std::string line = ReadAnswer(prompt);
+    if (auto v = ParseReal(line)) {
+      answers_.push_back(std::move(line));
+      return *v;
+    }
     AskAgain();
   }
 }
@@ -90,6 +98,7 @@ std::string TextConsole::InputLine(std::string_view prompt) {
       AskAgain();
       continue;
     }
+    answers_.push_back(line);
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     size_t last = line.find_last_not_of(" \t");

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/arith.hpp"
 #include "common/print_using.hpp"
@@ -66,6 +67,13 @@ class TextConsole {
   // The text of the last PrintUsing: the progress the counters show.
   const std::string& last_using() const { return last_using_; }
 
+  // Every answer taken at a prompt so far, each as its line was read, in
+  // order: typed again, they give the same run. A line asked again is not
+  // among them. Whoever starts another view of the picture may replace them
+  // with that view's answers.
+  std::vector<std::string>& answers() { return answers_; }
+  const std::vector<std::string>& answers() const { return answers_; }
+
  private:
   std::string ReadAnswer(std::string_view prompt);
   void AskAgain();
@@ -77,6 +85,7 @@ class TextConsole {
   std::unique_ptr<InputStream> in_;
   SideKeyboard* side_ = nullptr;
   std::string last_using_;
+  std::vector<std::string> answers_;
 };
 
 }  // namespace fx

@@ -64,6 +64,23 @@ int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const Pa
   return static_cast<int>(used.size());
 }
 
+// The same picture: size, depth, palette and every pixel. (A program's PNG
+// also says how it was drawn, which the plane files do not.)
+void ExpectSamePicture(const ProgramRun& run, const std::string& made, const std::string& png) {
+  const PngPicture a = ReadPngFile((run.dir / made).string());
+  const PngPicture b = ReadPngFile((run.dir / png).string());
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.bit_depth, b.bit_depth);
+  ASSERT_EQ(a.palette.size(), b.palette.size());
+  for (size_t i = 0; i < a.palette.size(); ++i) {
+    EXPECT_TRUE(a.palette[i].r == b.palette[i].r && a.palette[i].g == b.palette[i].g &&
+                a.palette[i].b == b.palette[i].b)
+        << made << " colour " << i;
+  }
+  EXPECT_TRUE(a.pixels == b.pixels) << made << " and " << png;
+}
+
 // A run of `hgtconn` then `relief` (Enter at every prompt) in one directory.
 ProgramRun ReliefRun() {
   const ProgramRun heights = RunProgram("hgtconn", "101\n101\n20\n-2\n0.6\n-1.3\n1.3\n100\n");
@@ -108,7 +125,7 @@ TEST(Planes2Png, RemakesTheRunsPictureFromItsPlanes) {
 
   const ProgramRun by_default = RunProgram("planes2png", "", run.dir);
   EXPECT_EQ(by_default.status, 0) << by_default.err;
-  EXPECT_EQ(run.File("planes.png"), picture);
+  ExpectSamePicture(run, "planes.png", "connset1.png");
 
   const auto elsewhere = testing::FreshDirectory();
   const ProgramRun by_paths =
@@ -116,11 +133,11 @@ TEST(Planes2Png, RemakesTheRunsPictureFromItsPlanes) {
                  {"--palette", "standard", "-o", "again.png", (run.dir / "b.").string(),
                   (run.dir / "r.").string(), (run.dir / "g.").string(), (run.dir / "e.").string()});
   EXPECT_EQ(by_paths.status, 0) << by_paths.err;
-  EXPECT_EQ(by_paths.File("again.png"), picture);
+  EXPECT_EQ(by_paths.File("again.png"), run.File("planes.png"));
 
   const ProgramRun by_dir = RunProgram("planes2png", "", elsewhere, {run.dir.string(), "-o", "dir.png"});
   EXPECT_EQ(by_dir.status, 0) << by_dir.err;
-  EXPECT_EQ(by_dir.File("dir.png"), picture);
+  EXPECT_EQ(by_dir.File("dir.png"), run.File("planes.png"));
   std::filesystem::remove_all(elsewhere);
 }
 
@@ -130,7 +147,7 @@ TEST(Planes2Png, GreyPaletteRemakesTheReliefPicture) {
   ASSERT_TRUE(run.Has("relief.png"));
   const ProgramRun grey = RunProgram("planes2png", "", run.dir, {"--palette", "grey", "-o", "grey.png"});
   EXPECT_EQ(grey.status, 0) << grey.err;
-  EXPECT_EQ(run.File("grey.png"), run.File("relief.png"));
+  ExpectSamePicture(run, "grey.png", "relief.png");
 }
 
 // A damaged set of plane files is refused, naming the file, and no picture

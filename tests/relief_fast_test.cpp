@@ -53,7 +53,7 @@ Drawing Draw(const ReliefScene& scene, int threads) {
   }
   d.text = m.Text();
   for (int p = 0; p < kPlaneCount; ++p) {
-    const PlaneBytes& bytes = m->screen.plane(static_cast<Plane>(p));
+    const auto bytes = m->screen.plane(static_cast<Plane>(p));
     d.planes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   for (int y = 0; y < kScreenHeight; ++y) {

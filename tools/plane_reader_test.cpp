@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fx {
 namespace {
 
@@ -12,7 +14,7 @@ TEST(PlaneReaderTest, ReadsBackWhatTheWriterWrote) {
   for (const PlaneFileInfo& info : kPlaneFiles) {
     const DecodedPlane d = DecodePlaneFile(PlaneFileBytes(s, info), info);
     ASSERT_TRUE(d.ok) << info.name << ": " << d.error;
-    EXPECT_EQ(d.bytes, s.plane(info.plane)) << info.name;
+    EXPECT_TRUE(std::ranges::equal(d.bytes, s.plane(info.plane))) << info.name;
   }
 }
 
