@@ -1,0 +1,35 @@
+#pragma once
+// Reading back what a picture says about the run that drew it (the text
+// chunks of common/picture_text), for replay. The file is walked chunk by
+// chunk without decoding the picture, every chunk's checksum checked; a
+// file is taken only when it is a whole PNG whose chunks are sound and
+// whose record is complete and within bounds.
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/command_line.hpp"
+
+namespace fx {
+
+// The longest text of each record chunk that is read.
+inline constexpr size_t kLongestProgramText = 64;
+inline constexpr size_t kLongestScreenText = 16;
+inline constexpr size_t kLongestAnswersText = 1 << 16;
+
+struct PictureRecord {
+  bool ok = false;
+  std::string error;  // when not ok: what is wrong, for "FILE: <error>"
+  std::string program;
+  std::optional<ScreenSize> screen;
+  std::string answers;  // each answer followed by a line feed
+};
+
+PictureRecord ReadPictureRecord(std::istream& file);
+
+// Text read from a file as it may be shown on a terminal: any byte but a
+// printable ASCII character as "?".
+std::string Printable(std::string_view text);
+
+}  // namespace fx

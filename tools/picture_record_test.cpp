@@ -1,0 +1,114 @@
+#include "tools/picture_record.hpp"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sstream>
+
+#include "common/graphics_screen.hpp"
+#include "common/picture_text.hpp"
+#include "common/png_file.hpp"
+
+namespace fx {
+namespace {
+
+PictureRecord Read(const std::string& bytes) {
+  std::istringstream in(bytes);
+  return ReadPictureRecord(in);
+}
+
+std::string Picture(const std::vector<PngText>& text) { return PngFileBytes(GraphicsScreen(16, 10), text); }
+
+// A chunk as a PNG holds it: length, type, data, checksum.
+std::string Chunk(const std::string& type, const std::string& data) {
+  std::string c;
+  for (int shift = 24; shift >= 0; shift -= 8) c.push_back(static_cast<char>(data.size() >> shift));
+  c += type + data;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) c.push_back(static_cast<char>(crc >> shift));
+  return c;
+}
+
+// The picture with `chunks` put right after its IHDR chunk.
+std::string WithChunks(const std::string& png, const std::string& chunks) {
+  const size_t after_header = 8 + 8 + 13 + 4;
+  return png.substr(0, after_header) + chunks + png.substr(after_header);
+}
+
+TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
+  const std::vector<std::string> answers = {"640", " 400 ", "-2.000", "", "マップ.dat", "a\rb"};
+  for (const auto& screen : {std::optional<ScreenSize>{}, std::optional<ScreenSize>{{3840, 2400}}}) {
+    const PictureRecord r = Read(Picture(PictureText("connset5", screen, answers)));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.program, "connset5");
+    EXPECT_EQ(r.screen, screen);
+    EXPECT_EQ(r.answers, "640\n 400 \n-2.000\n\nマップ.dat\na\rb\n");
+  }
+  // A record after the picture's data is read as well.
+  const std::string plain = Picture({});
+  const std::string trailer = Chunk("tEXt", std::string("Software\0relief", 15)) +
+                              Chunk("tEXt", std::string("Answers\0\n", 9));
+  const PictureRecord late = Read(plain.substr(0, plain.size() - 12) + trailer + plain.substr(plain.size() - 12));
+  ASSERT_TRUE(late.ok) << late.error;
+  EXPECT_EQ(late.program, "relief");
+  EXPECT_EQ(late.answers, "\n");
+}
+
+TEST(PictureRecordTest, SaysWhatIsWrong) {
+  const std::string good = Picture(PictureText("connset5", std::nullopt, {"640", "400"}));
+  const std::string plain = Picture({});
+  const std::string program = Chunk("tEXt", std::string("Software\0connset5", 17));
+  const std::string answers = Chunk("tEXt", std::string("Answers\0" "1\n", 10));
+  std::string flipped = good;
+  flipped[flipped.find("640")] = '7';
+  struct Case {
+    std::string file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"", "not a PNG file"},
+      {"GIF89a and the rest of it", "not a PNG file"},
+      {good.substr(0, good.size() - 20), "not a whole PNG: it ends inside its IDAT chunk"},
+      {good.substr(0, good.size() - 12), "ends before its IEND chunk"},
+      {flipped, "the checksum of its tEXt chunk is wrong"},
+      {plain, "it has no Software text"},
+      {WithChunks(plain, program), "it has no Answers text"},
+      {WithChunks(good, program), "it has two Software chunks"},
+      {WithChunks(plain, Chunk("tEXt", std::string("Software\0", 9)) + answers), "Software text is empty"},
+      {WithChunks(plain, program + Chunk("tEXt", std::string("Answers\0" "1\n2", 11))),
+       "Answers text does not end with a line feed"},
+      {WithChunks(plain, program + answers + Chunk("tEXt", std::string("Screen\0" "0x5", 10))),
+       "Screen text \"0x5\" is not WIDTHxHEIGHT"},
+      {WithChunks(plain, program + answers + Chunk("tEXt", std::string("Screen\0" "12\x1b[2J", 13))),
+       "Screen text \"12?[2J\""},
+      {WithChunks(plain, program + Chunk("tEXt", "Answers" + std::string(1, '\0') + std::string(70000, '\n'))),
+       "its Answers chunk is 70008 bytes long, more than replay reads"},
+      {WithChunks(plain, Chunk("tEXt", "Software" + std::string(1, '\0') + std::string(65, 'c')) + answers),
+       "its Software text is 65 bytes long, more than 64"},
+      {WithChunks(plain, program + Chunk("zTXt", std::string("Answers\0\0x", 10))), "compressed"},
+      {WithChunks(plain, program + Chunk("iTXt", std::string("Answers\0\1\0\0\0x", 13))), "compressed"},
+      {WithChunks(plain, program + Chunk("iTXt", std::string("Answers\0\0\0", 10))), "Answers chunk is cut short"},
+      {WithChunks(plain, program + Chunk("tEXt", std::string("Answers\0" "1\0\n", 11))), "holds a zero byte"},
+      {WithChunks(plain, Chunk("tEXt", "no keyword")), "a tEXt chunk has no keyword"},
+      {WithChunks(plain, Chunk("t3Xt", "")), "chunk 2 has no valid type"},
+      {plain.substr(0, 8) + Chunk("tEXt", std::string("Software\0x", 10)) + plain.substr(8),
+       "does not start with an IHDR chunk"},
+      {plain.substr(0, 8) + "\xff\xff\xff\xffIHDR" + plain.substr(16), "too long to be a chunk"},
+  };
+  for (const Case& c : cases) {
+    const PictureRecord r = Read(c.file);
+    EXPECT_FALSE(r.ok) << c.says;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << c.says << "\n  got: " << r.error;
+  }
+}
+
+TEST(PictureRecordTest, AnswersWithAZeroByteAreLeftOut) {
+  const std::vector<PngText> text = PictureText("relief", std::nullopt, {std::string("a\0b", 3)});
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].keyword, "Software");
+  EXPECT_NE(Read(Picture(text)).error.find("no Answers text"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fx
