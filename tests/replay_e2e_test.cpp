@@ -1,0 +1,144 @@
+// replay draws a picture again from its PNG alone: the same dialogue, the
+// same files, the same PNG byte for byte, for every program; and refuses,
+// touching nothing, what it cannot replay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/graphics_screen.hpp"
+#include "common/picture_text.hpp"
+#include "common/png_file.hpp"
+#include "tests/child_run.hpp"
+#include "tests/program_run.hpp"
+#include "tools/suite_programs.hpp"
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesIn;
+using testing::ProgramRun;
+using testing::RunProgram;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program's first example answers, an image program's picture made small.
+std::string ExampleAnswers(const SuiteProgram& program) {
+  for (const auto& entry : fs::directory_iterator(fs::path(FX_SOURCE_DIR) / "examples")) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind(std::string(program.name) + "-", 0) != 0) continue;
+    std::string answers = ReadFile(entry.path());
+    if (program.takes_screen) answers = "48\n32\n" + answers.substr(answers.find('\n', answers.find('\n') + 1) + 1);
+    return answers;
+  }
+  ADD_FAILURE() << "no example for " << program.name;
+  return "";
+}
+
+// Runs `name` in a fresh directory (with the map of an hgtconn run for
+// relief), then replays its PNG in another: the replay prints and writes
+// what the run did.
+void ExpectReplayRedraws(const std::string& name, const std::string& answers,
+                         const std::vector<std::string>& args = {}) {
+  const auto first = testing::FreshDirectory();
+  if (name == "relief") {
+    const ProgramRun heights = RunProgram("hgtconn", "41\n41\n20\n-2\n0.6\n-1.3\n1.3\n60\n", first);
+    ASSERT_EQ(heights.status, 0) << heights.err;
+  }
+  const ProgramRun run = RunProgram(name, answers, first, args);
+  ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+  const auto again = testing::FreshDirectory();
+  fs::copy_file(first / (name + ".png"), again / "picture.png");
+  if (name == "relief") fs::copy_file(first / "map.dat", again / "map.dat");
+  const ProgramRun replay = RunProgram("replay", "", again, {"picture.png"});
+  EXPECT_EQ(replay.status, 0) << name << ": " << replay.err;
+  EXPECT_EQ(replay.err, run.err) << name;
+  EXPECT_EQ(replay.out, run.out) << name;
+  auto drawn = FilesIn(first), redrawn = FilesIn(again);
+  if (name == "relief") drawn.erase("hgtconn.png");
+  redrawn.erase("picture.png");
+  // The PNG byte for byte, the plane files, map.dat.
+  EXPECT_EQ(redrawn.size(), drawn.size()) << name;
+  for (const auto& [file, bytes] : drawn) EXPECT_TRUE(redrawn[file] == bytes) << name << ": " << file;
+  EXPECT_EQ(redrawn.count(name + ".png"), 1u) << name;
+}
+
+TEST(Replay, RedrawsEveryProgramsPicture) {
+  for (const SuiteProgram& program : kSuitePrograms) {
+    ExpectReplayRedraws(std::string(program.name), ExampleAnswers(program));
+  }
+}
+
+TEST(Replay, RedrawsOnTheScreenSizeTheRunHad) {
+  ExpectReplayRedraws("connset5", "120\n75\n-0.75\n-0.73\n0.1\n0.12\n300\n", {"--screen", "100x70"});
+  // Answers as typed, not as their values: the text is replayed, blanks and all.
+  ExpectReplayRedraws("fillset10", " 48\n32\n-0.1230\n0.745\n-1.92\n1.92e0\n-1.2\n1.2\n  60\n");
+}
+
+// The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
+// directory is as it was.
+TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
+  const std::string good = PngFileBytes(GraphicsScreen(8, 8), PictureText("connset5", std::nullopt, {"8", "8"}));
+  std::string damaged = good;
+  damaged[damaged.find("Answers") + 8] ^= 1;
+  const auto picture = [](const std::string& program, std::optional<ScreenSize> screen,
+                          const std::vector<std::string>& answers) {
+    return PngFileBytes(GraphicsScreen(8, 8), PictureText(program, screen, answers));
+  };
+  struct Case {
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"plain text", "not a PNG file"},
+      {PngFileBytes(GraphicsScreen(8, 8)), "it has no Software text"},
+      {good.substr(0, good.size() / 2), "not a whole PNG"},
+      {damaged, "the checksum of its tEXt chunk is wrong"},
+      {picture("connset5", std::nullopt, {std::string(70000, '1')}), "more than replay reads"},
+      {picture("rm -rf /", std::nullopt, {"8"}), "names the program \"rm -rf /\", which is not one of the suite's"},
+      {picture("../bin/connset5", std::nullopt, {"8"}), "which is not one of the suite's"},
+      {picture("relief", ScreenSize{640, 400}, {""}), "gives a screen size, which relief does not take"},
+      {picture("connset5", std::nullopt, {"8", "eight"}),
+       "connset5 did not draw the picture from its answers (exit status 1)"},
+      {picture("relief", std::nullopt, {"missing.dat"}), "relief did not draw the picture from its answers"},
+  };
+  const auto dir = testing::FreshDirectory();
+  std::ofstream(dir / "b.") << "an earlier plane";
+  for (const Case& c : cases) {
+    std::ofstream(dir / "pic.png", std::ios::binary) << c.bytes;
+    const auto before = FilesIn(dir);
+    const ProgramRun replay = RunProgram("replay", "", dir, {"pic.png"});
+    EXPECT_NE(replay.status, 0) << c.says;
+    EXPECT_EQ(replay.err.find("replay: pic.png: "), replay.err.rfind('\n', replay.err.size() - 2) + 1) << replay.err;
+    EXPECT_NE(replay.err.find(c.says), std::string::npos) << replay.err;
+    EXPECT_EQ(FilesIn(dir), before) << c.says;
+  }
+  const auto before = FilesIn(dir);
+  struct Usage {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Usage usages[] = {
+      {{"absent.png"}, 1, "replay: absent.png: cannot be read (No such file or directory)"},
+      {{"."}, 1, "replay: .: cannot be read (Is a directory)"},
+      {{}, 2, "usage: replay PICTURE.png"},
+      {{"pic.png", "pic.png"}, 2, "usage: replay PICTURE.png"},
+  };
+  for (const Usage& u : usages) {
+    const ProgramRun replay = RunProgram("replay", "", dir, u.args);
+    EXPECT_EQ(replay.status, u.status) << u.says;
+    EXPECT_NE(replay.err.find(u.says), std::string::npos) << replay.err;
+  }
+  EXPECT_EQ(FilesIn(dir), before);
+}
+
+}  // namespace
+}  // namespace fx
