@@ -17,13 +17,17 @@ declare -A sources=(
                 common/atomic_file.cpp common/platform_error.cpp"
   [plane_reader]="tools/plane_reader.cpp common/plane_file.cpp common/png_file.cpp
                   common/graphics_screen.cpp common/atomic_file.cpp common/platform_error.cpp"
+  [picture_record]="tools/picture_record.cpp common/picture_text.cpp common/png_file.cpp
+                    common/graphics_screen.cpp common/atomic_file.cpp common/platform_error.cpp
+                    common/command_line.cpp"
 )
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${!sources[@]}")
 
-declare -A extra_libs=([plane_reader]="-lpng")
-# The longest input tried: a plane file is 32007 bytes.
-declare -A max_len=([plane_reader]=40000)
+declare -A extra_libs=([plane_reader]="-lpng" [picture_record]="-lpng -DFX_VERSION=\"fuzz\"")
+# The longest input tried: a plane file is 32007 bytes; a picture's answers
+# may be 65536.
+declare -A max_len=([plane_reader]=40000 [picture_record]=70000)
 status=0
 for t in "${targets[@]}"; do
   srcs=()
