@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/graphics_screen.hpp"
+#include "common/png_file.hpp"
 #include "tests/program_run.hpp"
 
 #ifdef FX_WINDOW_TESTS
@@ -86,6 +87,7 @@ struct TerminalOptions {
   std::optional<std::string> display;  // DISPLAY; unset when empty
   std::string scale;                   // FX_WINDOW_SCALE; unset when empty
   bool output_to_file = false;         // standard output to a file, not the terminal
+  std::vector<std::string> args = {};  // the program's arguments
 };
 
 // A program run at a pseudo-terminal of its own. The terminal does not echo,
@@ -124,7 +126,10 @@ class TerminalRun {
       } else {
         unsetenv("FX_WINDOW_SCALE");
       }
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
       _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -582,6 +587,43 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowBreakTest,
                                            BreakCase{"control_c_while_drawing", false, true},
                                            BreakCase{"closed_at_the_last_key", true, false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A screen larger than the display is shown shrunk by the least whole factor
+// that fits: every second pixel of every second row of a 2000 x 1500 screen
+// on the 1280 x 1024 display.
+TEST_F(WindowTest, ShowsALargeScreenScaledDownToFit) {
+  if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
+  const Scratch scratch;
+  const fs::path& dir = scratch.run;
+  TerminalOptions options = WithWindow("");
+  options.args = {"--screen", "2000x1500"};
+  TerminalRun run("connset5", dir, options);
+  run.Type("1990\n1490\n-2\n0.5\n-1.25\n1.25\n30\n");
+  ASSERT_TRUE(run.AwaitKeyWait(seconds(120))) << run.transcript();
+  const std::optional<Window> w = view_->Await("connset5", seconds(5));
+  ASSERT_TRUE(w) << "no window titled connset5";
+  const auto [width, height] = view_->Size(*w);
+  ASSERT_EQ(width, 1000);
+  ASSERT_EQ(height, 750);
+  const PngPicture png = ReadPngFile((dir / "connset5.png").string());
+  ASSERT_EQ(png.width, 2000);
+  std::string expected;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = png.palette[png.pixels[static_cast<size_t>(2 * y) * png.width + 2 * x]];
+      expected += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+    }
+  }
+  std::string shot;
+  const auto end = Clock::now() + seconds(5);  // the last refresh may be a moment behind
+  do {
+    shot = Screenshot(server_.display(), *w, dir.parent_path() / "shot.rgb");
+  } while (shot != expected && Clock::now() < end);
+  EXPECT_TRUE(shot == expected) << "the window differs from the picture: "
+                                << FirstDifference(shot, expected, width);
+  run.Type("x");
+  EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+}
 
 // A key typed in the window ends the wait for the last key as one typed at
 // the terminal does.
