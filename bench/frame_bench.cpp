@@ -23,10 +23,11 @@
 namespace fx {
 namespace {
 
-FrameParameters FullScreen(float xmin, float xmax, float ymin, float ymax, int N) {
+FrameParameters FullScreen(float xmin, float xmax, float ymin, float ymax, int N,
+                           int width = kScreenWidth, int height = kScreenHeight) {
   FrameParameters p;
-  p.WX = kScreenWidth;
-  p.WY = kScreenHeight;
+  p.WX = width;
+  p.WY = height;
   p.Xmin = xmin;
   p.Xmax = xmax;
   p.Ymin = ymin;
@@ -37,28 +38,32 @@ FrameParameters FullScreen(float xmin, float xmax, float ymin, float ymax, int N
 
 uint32_t ScreenChecksum(const GraphicsScreen& screen) {
   uint32_t h = 2166136261u;  // FNV-1a over the colours
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) h = (h ^ static_cast<uint32_t>(screen.GetPixel(x, y))) * 16777619u;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) h = (h ^ static_cast<uint32_t>(screen.GetPixel(x, y))) * 16777619u;
   }
   return h;
 }
 
 // The share of the pixels whose point never stopped (count 0, colour 0).
 double ShareThatStays(const GraphicsScreen& screen) {
-  int stays = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) stays += screen.GetPixel(x, y) == 0;
+  long stays = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) stays += screen.GetPixel(x, y) == 0;
   }
-  return static_cast<double>(stays) / (kScreenWidth * kScreenHeight);
+  return static_cast<double>(stays) / (static_cast<double>(screen.width()) * screen.height());
 }
 
-// The frame's walk over the pixels on a machine whose text goes nowhere.
+// The frame's walk over the pixels on a machine whose text goes nowhere,
+// with a screen the picture's size when it is larger than the machine's.
 // threads 0 is the literal walk.
 template <MapVariant V>
 void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, int threads) {
   std::FILE* out = std::fopen("/dev/null", "w");
   {
     Machine machine("bench", -1, out);
+    if (p.WX.value() > kScreenWidth || p.WY.value() > kScreenHeight) {
+      machine.screen = GraphicsScreen(p.WX.value(), p.WY.value());
+    }
     for (auto _ : state) {
       if (threads == 0) {
         DrawPicture(machine, variant, p);
@@ -134,6 +139,8 @@ void RegisterAll() {
   // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
   Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000));
   Register("connset5_N10000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 10000));
+  // The same view on a 3840 x 2400 screen: 36 times the pixels.
+  Register("connset5_3840_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000, 3840, 2400));
   // c = −0.12 + 0.75i lies in the bulb of period 3: the filled set covers a
   // fifth of this view, its points drawn to a cycle of three. (c = −0.75 +
   // 0.1i lies just outside the Mandelbrot set: its Julia set is dust and

@@ -106,8 +106,8 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {picture("../bin/connset5", std::nullopt, {"8"}), "which is not one of the suite's"},
       {picture("relief", ScreenSize{640, 400}, {""}), "gives a screen size, which relief does not take"},
       {picture("connset5", std::nullopt, {"8", "eight"}),
-       "connset5 did not draw the picture from its answers (exit status 1)"},
-      {picture("relief", std::nullopt, {"missing.dat"}), "relief did not draw the picture from its answers"},
+       "connset5 stopped with exit status 1; the picture was not drawn again"},
+      {picture("relief", std::nullopt, {"missing.dat"}), "relief stopped with exit status 1"},
   };
   const auto dir = testing::FreshDirectory();
   std::ofstream(dir / "b.") << "an earlier plane";

@@ -104,8 +104,8 @@ int Replay(const std::string& picture) {
   const int status = RunWithAnswers(path, args, record.answers);
   if (status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
   if (status != 0) {
-    return Fail(picture + ": " + name + " did not draw the picture from its answers (exit status " +
-                    std::to_string(status) + ")",
+    return Fail(picture + ": " + name + " stopped with exit status " + std::to_string(status) +
+                    "; the picture was not drawn again",
                 status);
   }
   return 0;
