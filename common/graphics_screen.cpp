@@ -77,8 +77,24 @@ void GraphicsScreen::FillBox(int x1, int y1, int x2, int y2, int colour) {
   const int right = std::min(std::max(x1, x2), width_ - 1);
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), height_ - 1);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) SetPixel(x, y, colour);
+  if (left > right || top > bottom) return;
+  // A plane byte at a time: within the box's columns (the mask) each byte
+  // takes the colour's bit of its plane, outside them it keeps its own,
+  // which is what SetPixel does to each of its pixels.
+  const int first = left / 8, last = right / 8;
+  const auto first_mask = static_cast<uint8_t>(0xFF >> (left % 8));
+  const auto last_mask = static_cast<uint8_t>(0xFF << (7 - right % 8));
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const uint8_t bits = (colour & (1 << p)) ? 0xFF : 0x00;
+    for (int y = top; y <= bottom; ++y) {
+      uint8_t* row = planes_[p].data() + static_cast<size_t>(y) * row_bytes_;
+      for (int b = first; b <= last; ++b) {
+        uint8_t mask = 0xFF;
+        if (b == first) mask &= first_mask;
+        if (b == last) mask &= last_mask;
+        row[b] = static_cast<uint8_t>((row[b] & ~mask) | (bits & mask));
+      }
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace fx {
 namespace {
 
@@ -39,6 +42,54 @@ TEST(GraphicsScreenTest, BoxTakesCornersInEitherOrderAndClips) {
   EXPECT_EQ(CountColour(s, 3), 10 * 10);
   s.FillBox(5, 5, 5, 5, 7);
   EXPECT_EQ(s.GetPixel(5, 5), 7);
+}
+
+// A box filled a plane byte at a time is the box filled pixel by pixel, on
+// screens whose rows end inside a byte, for boxes that start, end and lie
+// inside one byte or reach past every edge.
+TEST(GraphicsScreenTest, BoxIsItsPixelsOnScreensOfAnySize) {
+  uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (const auto& [width, height] : {std::pair{640, 400}, {37, 23}, {1, 1}, {9, 3}, {1000, 7}}) {
+    GraphicsScreen boxes(width, height), pixels(width, height);
+    for (int n = 0; n < 300; ++n) {
+      const int x1 = next(width + 20) - 10, x2 = next(width + 20) - 10;
+      const int y1 = next(height + 6) - 3, y2 = next(height + 6) - 3;
+      const int colour = next(20);  // beyond 15 too: only its four bits count
+      boxes.FillBox(x1, y1, x2, y2, colour);
+      for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) pixels.SetPixel(x, y, colour);
+      }
+      for (int p = 0; p < kPlaneCount; ++p) {
+        ASSERT_TRUE(std::ranges::equal(boxes.plane(static_cast<Plane>(p)), pixels.plane(static_cast<Plane>(p))))
+            << width << " x " << height << ", box " << n << ": (" << x1 << ", " << y1 << ") (" << x2 << ", "
+            << y2 << ")";
+      }
+    }
+  }
+}
+
+// A screen of another size keeps the machine's layout, rows of whole bytes,
+// and clips at its own edges.
+TEST(GraphicsScreenTest, OtherSizesClipAtTheirOwnEdges) {
+  GraphicsScreen s(13, 5);
+  EXPECT_EQ(s.row_bytes(), 2);
+  EXPECT_EQ(s.plane(Plane::Blue).size(), 10u);
+  EXPECT_FALSE(s.standard_size());
+  s.SetPixel(12, 4, 1);
+  EXPECT_EQ(s.plane(Plane::Blue)[9], 0x08);
+  s.SetPixel(13, 0, 15);  // past the right edge: not wrapped into the next row
+  s.SetPixel(0, 5, 15);
+  EXPECT_EQ(s.GetPixel(0, 1), 0);
+  EXPECT_EQ(s.GetPixel(13, 0), 0);
+  s.DrawLine(-5, 2, 20, 2, 6);
+  int on_row = 0;
+  for (int x = 0; x < 13; ++x) on_row += s.GetPixel(x, 2) == 6;
+  EXPECT_EQ(on_row, 13);
+  EXPECT_EQ(s.plane(Plane::Red)[5] & 0x07, 0);  // the bits past the last column stay clear
 }
 
 TEST(GraphicsScreenTest, LineIsClippedNotWrapped) {
