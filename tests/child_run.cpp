@@ -29,6 +29,9 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
   const std::filesystem::path scratch = FreshDirectory();
   std::ofstream(scratch / "in", std::ios::binary) << input;
   const std::string program = ProgramPath(name).string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -47,7 +50,7 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetupFailed);
     }
     if (chdir(dir.c_str()) != 0) _exit(kSetupFailed);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(kSetupFailed);
   }
   int raw = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/program_run.hpp"
 
@@ -15,6 +16,7 @@ namespace fx::testing {
 struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes a file may grow to (ulimit -f)
   bool unprivileged = false;               // as the user "nobody", when run as root
+  std::vector<std::string> args = {};      // the program's arguments
 };
 
 struct ChildRun : ProgramRun {

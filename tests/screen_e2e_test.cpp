@@ -121,6 +121,22 @@ TEST(ScreenRun, OtherSizesLeaveThePlaneFilesAndCountOn) {
   EXPECT_EQ(PictureOf(run, "connset5").height, 1001);
 }
 
+// The largest screen: the run completes, its picture is 16384 x 16384, and
+// the run peaks at less than a byte a pixel (the screen itself is half a
+// byte a pixel, the picture is written a row at a time).
+TEST(ScreenRun, TheLargestScreenTakesLessThanAByteAPixel) {
+  const auto dir = testing::FreshDirectory();
+  testing::ChildSetup setup;
+  setup.args = {"--screen", "16384x16384"};
+  const testing::ChildRun run =
+      testing::RunProgramWith("connset5", "16384\n24\n-2\n0.75\n-1.25\n1.25\n20\n", dir, setup);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string png = run.File("connset5.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x40\0\0\0\x40\0", 12));  // width, height
+  EXPECT_LT(run.peak_rss_kb, 16384L * 16384 / 1024) << "KB";
+}
+
 // A bad option, or one a program does not take, draws nothing and touches no file.
 TEST(ScreenRun, BadOptionsAreUsageErrors) {
   const auto dir = testing::FreshDirectory();
