@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "common/graphics_screen.hpp"
@@ -42,6 +43,12 @@ std::string ExampleAnswers(const SuiteProgram& program) {
   return "";
 }
 
+// A transcript with the times of day that relief prints made alike.
+std::string WithoutTimes(const std::string& transcript) {
+  static const std::regex time_of_day("[0-9]{2}:[0-9]{2}:[0-9]{2} (start|end)");
+  return std::regex_replace(transcript, time_of_day, "hh:mm:ss $1");
+}
+
 // Runs `name` in a fresh directory (with the map of an hgtconn run for
 // relief), then replays its PNG in another: the replay prints and writes
 // what the run did.
@@ -60,7 +67,7 @@ void ExpectReplayRedraws(const std::string& name, const std::string& answers,
   const ProgramRun replay = RunProgram("replay", "", again, {"picture.png"});
   EXPECT_EQ(replay.status, 0) << name << ": " << replay.err;
   EXPECT_EQ(replay.err, run.err) << name;
-  EXPECT_EQ(replay.out, run.out) << name;
+  EXPECT_EQ(WithoutTimes(replay.out), WithoutTimes(run.out)) << name;
   auto drawn = FilesIn(first), redrawn = FilesIn(again);
   if (name == "relief") drawn.erase("hgtconn.png");
   redrawn.erase("picture.png");
