@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in for the old machine: its devices, each in a file of its own.
-//   graphics_screen  the 640 x 400 screen of 16 colours, as four bit planes
+//   graphics_screen  the 640 x 400 screen of 16 colours (or one of another
+//                    size), as four bit planes
 //   plane_file       the screen's planes saved as files
 //   png_file         the screen saved as a picture for an ordinary viewer
 //   text_console     the text screen, the prompts and the keyboard

@@ -47,6 +47,18 @@ TEST_F(ConsoleFixture, AsksAgainUntilTheAnswerIsANumberOfItsKind) {
                           "WX = -12\n");
 }
 
+// The answers kept for the picture are the lines taken, as they were read:
+// blanks, notation and a line asked again left out; CR LF ends a line.
+TEST_F(ConsoleFixture, KeepsEveryAnswerTakenAsItWasRead) {
+  Start("abc\n 0640 \r\n1.50E0\n\n a, b\n \"a, b\" \n");
+  console_->InputInteger("WX = ");
+  console_->InputReal("Xmin = ");
+  console_->InputLine("File = ");
+  EXPECT_EQ(console_->InputLine("Name = "), "\"a, b\"");
+  const std::vector<std::string> taken = {" 0640 ", "1.50E0", "", " \"a, b\" "};
+  EXPECT_EQ(console_->answers(), taken);
+}
+
 TEST_F(ConsoleFixture, EndOfInputAtAPromptStopsTheRun) {
   Start("x\n");
   try {
