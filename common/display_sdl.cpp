@@ -111,6 +111,7 @@ class SdlDisplay final : public Display {
   int shrink_;
   bool visible_ = false;
   bool redraw_all_ = true;
+  uint64_t looked_at_ = ~uint64_t{0};  // the screen's changes() when last compared
   std::string title_;
   std::array<std::vector<uint8_t>, kPlaneCount> shown_;  // what the window shows now
   std::array<int, 16> shown_palette_{};
@@ -121,7 +122,11 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   if (!visible_) {
     // The window appears with the first pixel drawn, so that a dialogue held
     // before it keeps the terminal undisturbed.
-    if (Blank(screen)) return;
+    if (screen.changes() == looked_at_) return;
+    if (Blank(screen)) {
+      looked_at_ = screen.changes();
+      return;
+    }
     SDL_ShowWindow(window_);
     visible_ = true;
     redraw_all_ = true;
@@ -130,6 +135,9 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
     title_.assign(title);
     SDL_SetWindowTitle(window_, title_.c_str());
   }
+  // A screen at rest is not compared again: a large one takes a while.
+  const uint64_t changes = screen.changes();
+  if (!redraw_all_ && changes == looked_at_) return;
   for (int c = 0; c < 16; ++c) {
     if (screen.PaletteCode(c) != shown_palette_[c]) redraw_all_ = true;
   }
@@ -154,7 +162,10 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
       last = y;
     }
   }
-  if (last < 0) return;
+  if (last < 0) {
+    looked_at_ = changes;
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -168,6 +179,7 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   }
   for (int c = 0; c < 16; ++c) shown_palette_[c] = screen.PaletteCode(c);
   redraw_all_ = false;
+  looked_at_ = changes;
   // The window rows that show screen rows first...last.
   const int top = (first + shrink_ - 1) / shrink_ * scale_;
   const int bottom = (last / shrink_ + 1) * scale_;

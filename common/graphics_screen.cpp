@@ -45,11 +45,13 @@ void GraphicsScreen::SetGraphicsMode() {
 }
 
 void GraphicsScreen::ClearGraphics() {
+  ++changes_;
   for (auto& p : planes_) std::fill(p.begin(), p.end(), 0);
 }
 
 void GraphicsScreen::SetPixel(int x, int y, int colour) {
   if (!OnScreen(x, y)) return;
+  ++changes_;
   const size_t index = static_cast<size_t>(y) * row_bytes_ + x / 8;
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
   for (int p = 0; p < kPlaneCount; ++p) {
@@ -78,6 +80,7 @@ void GraphicsScreen::FillBox(int x1, int y1, int x2, int y2, int colour) {
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), height_ - 1);
   if (left > right || top > bottom) return;
+  ++changes_;
   // A plane byte at a time: within the box's columns (the mask) each byte
   // takes the colour's bit of its plane, outside them it keeps its own,
   // which is what SetPixel does to each of its pixels.
@@ -118,6 +121,7 @@ void GraphicsScreen::DrawLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void GraphicsScreen::SetPalette(int colour, int code) {
+  ++changes_;
   palette_[colour & 15] = code & 0xFFF;
 }
 

@@ -49,6 +49,10 @@ class GraphicsScreen {
   // height() rows of row_bytes() bytes, the top row first.
   std::span<const uint8_t> plane(Plane p) const { return planes_[static_cast<int>(p)]; }
 
+  // Counts the operations that may have changed a pixel or the palette, so
+  // that a window onto a large screen need not compare it while it rests.
+  uint64_t changes() const { return changes_; }
+
  private:
   bool OnScreen(int x, int y) const {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
@@ -60,6 +64,7 @@ class GraphicsScreen {
   int row_bytes_;
   std::array<std::vector<uint8_t>, kPlaneCount> planes_;
   std::array<int, 16> palette_;
+  uint64_t changes_ = 0;
 };
 
 // The standard palette: what colour numbers 0-15 show after SetGraphicsMode.

@@ -189,6 +189,7 @@ class TerminalRun {
     return now;
   }
   const termios& initial() const { return initial_; }
+  pid_t pid() const { return pid_; }
 
  private:
   bool Await(milliseconds timeout, const std::function<bool()>& done) {
@@ -623,6 +624,37 @@ TEST_F(WindowTest, ShowsALargeScreenScaledDownToFit) {
                                 << FirstDifference(shot, expected, width);
   run.Type("x");
   EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+}
+
+// The processor time a process has taken so far, user and system.
+double ProcessorSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// While the window shows a screen at rest, the program takes next to no
+// processor time, however large the screen.
+TEST_F(WindowTest, ALargeScreenAtRestCostsNoTime) {
+  const Scratch scratch;
+  TerminalOptions options = WithWindow("");
+  options.args = {"--screen", "16384x16384"};
+  TerminalRun run("connset5", scratch.run, options);
+  run.Type("64\n40\n-2\n0.5\n-1.25\n1.25\n30\n");
+  ASSERT_TRUE(run.AwaitKeyWait(seconds(120))) << run.transcript();
+  ASSERT_TRUE(view_->Await("connset5", seconds(5)));
+  std::this_thread::sleep_for(milliseconds(500));  // the last refreshes
+  const double before = ProcessorSeconds(run.pid());
+  std::this_thread::sleep_for(seconds(2));
+  EXPECT_LT(ProcessorSeconds(run.pid()) - before, 0.2) << "seconds of processor time in 2 s at rest";
+  run.Type("x");
+  EXPECT_EQ(run.Finish(seconds(30)), 0) << run.transcript();
 }
 
 // A key typed in the window ends the wait for the last key as one typed at
