@@ -36,7 +36,9 @@ std::string ExampleAnswers(const SuiteProgram& program) {
     const std::string file = entry.path().filename().string();
     if (file.rfind(std::string(program.name) + "-", 0) != 0) continue;
     std::string answers = ReadFile(entry.path());
-    if (program.takes_screen) answers = "48\n32\n" + answers.substr(answers.find('\n', answers.find('\n') + 1) + 1);
+    if (program.takes_screen) {
+      answers = "48\n32\n" + answers.substr(answers.find('\n', answers.find('\n') + 1) + 1);
+    }
     return answers;
   }
   ADD_FAILURE() << "no example for " << program.name;
@@ -73,7 +75,9 @@ void ExpectReplayRedraws(const std::string& name, const std::string& answers,
   redrawn.erase("picture.png");
   // The PNG byte for byte, the plane files, map.dat.
   EXPECT_EQ(redrawn.size(), drawn.size()) << name;
-  for (const auto& [file, bytes] : drawn) EXPECT_TRUE(redrawn[file] == bytes) << name << ": " << file;
+  for (const auto& [file, bytes] : drawn) {
+    EXPECT_TRUE(redrawn[file] == bytes) << name << ": " << file;
+  }
   EXPECT_EQ(redrawn.count(name + ".png"), 1u) << name;
 }
 
@@ -84,7 +88,8 @@ TEST(Replay, RedrawsEveryProgramsPicture) {
 }
 
 TEST(Replay, RedrawsOnTheScreenSizeTheRunHad) {
-  ExpectReplayRedraws("connset5", "120\n75\n-0.75\n-0.73\n0.1\n0.12\n300\n", {"--screen", "100x70"});
+  ExpectReplayRedraws("connset5", "120\n75\n-0.75\n-0.73\n0.1\n0.12\n300\n",
+                      {"--screen", "100x70"});
   // Answers as typed, not as their values: the text is replayed, blanks and all.
   ExpectReplayRedraws("fillset10", " 48\n32\n-0.1230\n0.745\n-1.92\n1.92e0\n-1.2\n1.2\n  60\n");
 }
@@ -92,7 +97,8 @@ TEST(Replay, RedrawsOnTheScreenSizeTheRunHad) {
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
 // directory is as it was.
 TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
-  const std::string good = PngFileBytes(GraphicsScreen(8, 8), PictureText("connset5", std::nullopt, {"8", "8"}));
+  const std::string good =
+      PngFileBytes(GraphicsScreen(8, 8), PictureText("connset5", std::nullopt, {"8", "8"}));
   std::string damaged = good;
   damaged[damaged.find("Answers") + 8] ^= 1;
   const auto picture = [](const std::string& program, std::optional<ScreenSize> screen,
@@ -109,9 +115,11 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {good.substr(0, good.size() / 2), "not a whole PNG"},
       {damaged, "the checksum of its tEXt chunk is wrong"},
       {picture("connset5", std::nullopt, {std::string(70000, '1')}), "more than replay reads"},
-      {picture("rm -rf /", std::nullopt, {"8"}), "names the program \"rm -rf /\", which is not one of the suite's"},
+      {picture("rm -rf /", std::nullopt, {"8"}),
+       "names the program \"rm -rf /\", which is not one of the suite's"},
       {picture("../bin/connset5", std::nullopt, {"8"}), "which is not one of the suite's"},
-      {picture("relief", ScreenSize{640, 400}, {""}), "gives a screen size, which relief does not take"},
+      {picture("relief", ScreenSize{640, 400}, {""}),
+       "gives a screen size, which relief does not take"},
       {picture("connset5", std::nullopt, {"8", "eight"}),
        "connset5 stopped with exit status 1; the picture was not drawn again"},
       {picture("relief", std::nullopt, {"missing.dat"}), "relief stopped with exit status 1"},
@@ -123,7 +131,9 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
     const auto before = FilesIn(dir);
     const ProgramRun replay = RunProgram("replay", "", dir, {"pic.png"});
     EXPECT_NE(replay.status, 0) << c.says;
-    EXPECT_EQ(replay.err.find("replay: pic.png: "), replay.err.rfind('\n', replay.err.size() - 2) + 1) << replay.err;
+    EXPECT_EQ(replay.err.find("replay: pic.png: "),
+              replay.err.rfind('\n', replay.err.size() - 2) + 1)
+        << replay.err;
     EXPECT_NE(replay.err.find(c.says), std::string::npos) << replay.err;
     EXPECT_EQ(FilesIn(dir), before) << c.says;
   }

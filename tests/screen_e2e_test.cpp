@@ -32,7 +32,9 @@ int DifferingPixels(const PngPicture& large, const PngPicture& small) {
     for (int x = 0; x < std::min(small.width, large.width); ++x) {
       const uint8_t a = large.pixels[static_cast<size_t>(y) * large.width + x];
       const uint8_t b = small.pixels[static_cast<size_t>(y) * small.width + x];
-      if (a != b && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << +a << " vs " << +b;
+      if (a != b && ++wrong <= 3) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << +a << " vs " << +b;
+      }
     }
   }
   return wrong;
@@ -94,7 +96,8 @@ TEST(ScreenRun, EveryPixelBothScreensHaveIsThePlainRunsPixel) {
       const PngPicture large = PictureOf(sized, p.program);
       EXPECT_EQ(large.width, c.width);
       EXPECT_EQ(large.height, c.height);
-      EXPECT_EQ(DifferingPixels(large, PictureOf(plain, p.program)), 0) << p.program << " " << c.screen;
+      EXPECT_EQ(DifferingPixels(large, PictureOf(plain, p.program)), 0)
+          << p.program << " " << c.screen;
       // Beyond the standard screen: the picture's own pixels, then the cleared screen.
       if (c.width > 640) {
         EXPECT_NE(large.pixels[100 * c.width + 899], 0) << p.program;
@@ -112,8 +115,8 @@ TEST(ScreenRun, EveryPixelBothScreensHaveIsThePlainRunsPixel) {
 TEST(ScreenRun, OtherSizesLeaveThePlaneFilesAndCountOn) {
   const auto dir = testing::FreshDirectory();
   for (const std::string& plane : kPlaneNames) std::ofstream(dir / plane) << "earlier " << plane;
-  const ProgramRun run = RunProgram("connset5", "8\n1001\n-2\n0.75\n-1.25\n1.25\n20\n", dir,
-                                    {"--screen=8x1001"});
+  const ProgramRun run =
+      RunProgram("connset5", "8\n1001\n-2\n0.75\n-1.25\n1.25\n20\n", dir, {"--screen=8x1001"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "connset5: no plane files: they hold a 640 x 400 screen, not 8 x 1001\n");
   for (const std::string& plane : kPlaneNames) EXPECT_EQ(run.File(plane), "earlier " + plane);

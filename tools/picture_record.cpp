@@ -13,6 +13,10 @@ namespace {
 constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr uint32_t kLongestChunk = 0x7FFFFFFF;  // what a chunk's length may say
 constexpr size_t kLongestKeyword = 79;
+// What an iTXt chunk holds between its keyword and its text: the
+// compression flag and method, and a language tag and translated keyword
+// (empty in the pictures the programs write, a few bytes in others).
+constexpr size_t kTextHeaderRoom = 2 + 32;
 
 // The PNG checksum: CRC-32 over a chunk's type and data.
 constexpr std::array<uint32_t, 256> kCrcTable = [] {
@@ -26,7 +30,9 @@ constexpr std::array<uint32_t, 256> kCrcTable = [] {
 }();
 
 uint32_t UpdateCrc(uint32_t crc, const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) crc = kCrcTable[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
+  for (size_t i = 0; i < size; ++i) {
+    crc = kCrcTable[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
+  }
   return crc;
 }
 
@@ -63,24 +69,36 @@ Chunk ReadChunk(std::istream& in, size_t keep, int index) {
   chunk.type.assign(head + 4, 4);
   const std::string where = "chunk " + std::to_string(index);
   for (char c : chunk.type) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) throw Fault{"damaged: " + where + " has no valid type"};
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+      throw Fault{"damaged: " + where + " has no valid type"};
+    }
   }
-  if (chunk.length > kLongestChunk) throw Fault{"damaged: " + where + " (" + chunk.type + ") is too long to be a chunk"};
+  if (chunk.length > kLongestChunk) {
+    throw Fault{"damaged: " + where + " (" + chunk.type + ") is too long to be a chunk"};
+  }
   uint32_t crc = UpdateCrc(0xFFFFFFFFu, head + 4, 4);
   const size_t kept = std::min<size_t>(keep, chunk.length);
   chunk.data.resize(kept);
-  if (!Read(in, chunk.data.data(), kept)) throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+  if (!Read(in, chunk.data.data(), kept)) {
+    throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+  }
   crc = UpdateCrc(crc, chunk.data.data(), kept);
   std::vector<char> block(1 << 16);
   for (size_t left = chunk.length - kept; left > 0;) {
     const size_t n = std::min(left, block.size());
-    if (!Read(in, block.data(), n)) throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+    if (!Read(in, block.data(), n)) {
+      throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+    }
     crc = UpdateCrc(crc, block.data(), n);
     left -= n;
   }
   char stored[4];
-  if (!Read(in, stored, 4)) throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
-  if (BigEndian(stored) != (crc ^ 0xFFFFFFFFu)) throw Fault{"damaged: the checksum of its " + chunk.type + " chunk is wrong"};
+  if (!Read(in, stored, 4)) {
+    throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+  }
+  if (BigEndian(stored) != (crc ^ 0xFFFFFFFFu)) {
+    throw Fault{"damaged: the checksum of its " + chunk.type + " chunk is wrong"};
+  }
   return chunk;
 }
 
@@ -103,10 +121,14 @@ struct RecordField {
 std::string TextOf(const Chunk& chunk, const std::string& keyword) {
   const std::string& d = chunk.data;
   size_t at = keyword.size() + 1;
-  if (chunk.type == "zTXt") throw Fault{"its " + keyword + " text is compressed, which replay does not read"};
+  if (chunk.type == "zTXt") {
+    throw Fault{"its " + keyword + " text is compressed, which replay does not read"};
+  }
   if (chunk.type == "iTXt") {
     if (d.size() < at + 2) throw Fault{"damaged: its " + keyword + " chunk is cut short"};
-    if (d[at] != 0) throw Fault{"its " + keyword + " text is compressed, which replay does not read"};
+    if (d[at] != 0) {
+      throw Fault{"its " + keyword + " text is compressed, which replay does not read"};
+    }
     at += 2;
     for (int field = 0; field < 2; ++field) {  // language tag, translated keyword
       const size_t end = d.find('\0', at);
@@ -115,7 +137,9 @@ std::string TextOf(const Chunk& chunk, const std::string& keyword) {
     }
   }
   std::string text = d.substr(at);
-  if (text.find('\0') != std::string::npos) throw Fault{"damaged: its " + keyword + " text holds a zero byte"};
+  if (text.find('\0') != std::string::npos) {
+    throw Fault{"damaged: its " + keyword + " text holds a zero byte"};
+  }
   return text;
 }
 
@@ -125,12 +149,16 @@ void ReadChunks(std::istream& in, std::array<RecordField, 3>& fields) {
     throw Fault{"not a PNG file"};
   }
   size_t keep = 0;
-  for (const RecordField& f : fields) keep = std::max(keep, std::strlen(f.keyword) + 1 + 5 + f.longest + 1);
+  for (const RecordField& f : fields) {
+    keep = std::max(keep, std::strlen(f.keyword) + 1 + kTextHeaderRoom + f.longest + 1);
+  }
   for (int index = 1;; ++index) {
     // Enough of a text chunk to tell its keyword and, for the record's
     // chunks, all that is within bounds and one byte more.
     const Chunk chunk = ReadChunk(in, keep, index);
-    if (index == 1 && chunk.type != "IHDR") throw Fault{"damaged: it does not start with an IHDR chunk"};
+    if (index == 1 && chunk.type != "IHDR") {
+      throw Fault{"damaged: it does not start with an IHDR chunk"};
+    }
     if (chunk.type == "IEND") return;
     if (!IsText(chunk.type)) continue;
     const std::optional<std::string> keyword = Keyword(chunk.data);
@@ -139,12 +167,13 @@ void ReadChunks(std::istream& in, std::array<RecordField, 3>& fields) {
       if (*keyword != f.keyword) continue;
       if (f.text) throw Fault{"it has two " + *keyword + " chunks"};
       if (chunk.data.size() < chunk.length) {
-        throw Fault{"its " + *keyword + " chunk is " + std::to_string(chunk.length) + " bytes long, more than replay reads"};
+        throw Fault{"its " + *keyword + " chunk is " + std::to_string(chunk.length) +
+                    " bytes long, more than replay reads"};
       }
       f.text = TextOf(chunk, *keyword);
       if (f.text->size() > f.longest) {
-        throw Fault{"its " + *keyword + " text is " + std::to_string(f.text->size()) + " bytes long, more than " +
-                    std::to_string(f.longest)};
+        throw Fault{"its " + *keyword + " text is " + std::to_string(f.text->size()) +
+                    " bytes long, more than " + std::to_string(f.longest)};
       }
     }
   }
@@ -170,9 +199,12 @@ PictureRecord ReadPictureRecord(std::istream& file) {
       throw Fault{std::string("it has no ") + (!program.text ? kProgramKeyword : kAnswersKeyword) +
                   " text: not a picture that says how it was drawn"};
     }
-    if (program.text->empty()) throw Fault{std::string("its ") + kProgramKeyword + " text is empty"};
+    if (program.text->empty()) {
+      throw Fault{std::string("its ") + kProgramKeyword + " text is empty"};
+    }
     if (!answers.text->empty() && answers.text->back() != '\n') {
-      throw Fault{std::string("damaged: its ") + kAnswersKeyword + " text does not end with a line feed"};
+      throw Fault{std::string("damaged: its ") + kAnswersKeyword +
+                  " text does not end with a line feed"};
     }
     if (screen.text) {
       record.screen = ParseScreenSize(*screen.text);

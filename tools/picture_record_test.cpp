@@ -30,6 +30,11 @@ std::string Chunk(const std::string& type, const std::string& data) {
   return c;
 }
 
+// A text chunk: the keyword, its zero byte, then `rest`.
+std::string Text(const std::string& keyword, const std::string& rest, const std::string& type = "tEXt") {
+  return Chunk(type, keyword + std::string(1, '\0') + rest);
+}
+
 // The picture with `chunks` put right after its IHDR chunk.
 std::string WithChunks(const std::string& png, const std::string& chunks) {
   const size_t after_header = 8 + 8 + 13 + 4;
@@ -47,9 +52,9 @@ TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
   }
   // A record after the picture's data is read as well.
   const std::string plain = Picture({});
-  const std::string trailer = Chunk("tEXt", std::string("Software\0relief", 15)) +
-                              Chunk("tEXt", std::string("Answers\0\n", 9));
-  const PictureRecord late = Read(plain.substr(0, plain.size() - 12) + trailer + plain.substr(plain.size() - 12));
+  const size_t end = plain.size() - 12;  // the IEND chunk
+  const PictureRecord late =
+      Read(plain.substr(0, end) + Text("Software", "relief") + Text("Answers", "\n") + plain.substr(end));
   ASSERT_TRUE(late.ok) << late.error;
   EXPECT_EQ(late.program, "relief");
   EXPECT_EQ(late.answers, "\n");
@@ -58,8 +63,8 @@ TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
 TEST(PictureRecordTest, SaysWhatIsWrong) {
   const std::string good = Picture(PictureText("connset5", std::nullopt, {"640", "400"}));
   const std::string plain = Picture({});
-  const std::string program = Chunk("tEXt", std::string("Software\0connset5", 17));
-  const std::string answers = Chunk("tEXt", std::string("Answers\0" "1\n", 10));
+  const std::string program = Text("Software", "connset5");
+  const std::string answers = Text("Answers", "1\n");
   std::string flipped = good;
   flipped[flipped.find("640")] = '7';
   struct Case {
@@ -75,25 +80,22 @@ TEST(PictureRecordTest, SaysWhatIsWrong) {
       {plain, "it has no Software text"},
       {WithChunks(plain, program), "it has no Answers text"},
       {WithChunks(good, program), "it has two Software chunks"},
-      {WithChunks(plain, Chunk("tEXt", std::string("Software\0", 9)) + answers), "Software text is empty"},
-      {WithChunks(plain, program + Chunk("tEXt", std::string("Answers\0" "1\n2", 11))),
-       "Answers text does not end with a line feed"},
-      {WithChunks(plain, program + answers + Chunk("tEXt", std::string("Screen\0" "0x5", 10))),
+      {WithChunks(plain, Text("Software", "") + answers), "Software text is empty"},
+      {WithChunks(plain, program + Text("Answers", "1\n2")), "Answers text does not end with a line feed"},
+      {WithChunks(plain, program + answers + Text("Screen", "0x5")),
        "Screen text \"0x5\" is not WIDTHxHEIGHT"},
-      {WithChunks(plain, program + answers + Chunk("tEXt", std::string("Screen\0" "12\x1b[2J", 13))),
-       "Screen text \"12?[2J\""},
-      {WithChunks(plain, program + Chunk("tEXt", "Answers" + std::string(1, '\0') + std::string(70000, '\n'))),
+      {WithChunks(plain, program + answers + Text("Screen", "12\x1b[2J")), "Screen text \"12?[2J\""},
+      {WithChunks(plain, program + Text("Answers", std::string(70000, '\n'))),
        "its Answers chunk is 70008 bytes long, more than replay reads"},
-      {WithChunks(plain, Chunk("tEXt", "Software" + std::string(1, '\0') + std::string(65, 'c')) + answers),
+      {WithChunks(plain, Text("Software", std::string(65, 'c')) + answers),
        "its Software text is 65 bytes long, more than 64"},
-      {WithChunks(plain, program + Chunk("zTXt", std::string("Answers\0\0x", 10))), "compressed"},
-      {WithChunks(plain, program + Chunk("iTXt", std::string("Answers\0\1\0\0\0x", 13))), "compressed"},
-      {WithChunks(plain, program + Chunk("iTXt", std::string("Answers\0\0\0", 10))), "Answers chunk is cut short"},
-      {WithChunks(plain, program + Chunk("tEXt", std::string("Answers\0" "1\0\n", 11))), "holds a zero byte"},
+      {WithChunks(plain, program + Text("Answers", std::string("\0x", 2), "zTXt")), "compressed"},
+      {WithChunks(plain, program + Text("Answers", std::string("\1\0\0\0x", 5), "iTXt")), "compressed"},
+      {WithChunks(plain, program + Text("Answers", std::string("\0\0", 2), "iTXt")), "chunk is cut short"},
+      {WithChunks(plain, program + Text("Answers", std::string("1\0\n", 3))), "holds a zero byte"},
       {WithChunks(plain, Chunk("tEXt", "no keyword")), "a tEXt chunk has no keyword"},
       {WithChunks(plain, Chunk("t3Xt", "")), "chunk 2 has no valid type"},
-      {plain.substr(0, 8) + Chunk("tEXt", std::string("Software\0x", 10)) + plain.substr(8),
-       "does not start with an IHDR chunk"},
+      {plain.substr(0, 8) + program + plain.substr(8), "does not start with an IHDR chunk"},
       {plain.substr(0, 8) + "\xff\xff\xff\xffIHDR" + plain.substr(16), "too long to be a chunk"},
   };
   for (const Case& c : cases) {

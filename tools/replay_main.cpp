@@ -54,7 +54,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // Runs `path` with `args`, the answers on its standard input; its exit
 // status, 128 + the signal that ended it, or -1 if it could not be started.
-int RunWithAnswers(const std::string& path, const std::vector<std::string>& args, const std::string& answers) {
+int RunWithAnswers(const std::string& path, const std::vector<std::string>& args,
+                   const std::string& answers) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return -1;
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -86,19 +87,24 @@ int RunWithAnswers(const std::string& path, const std::vector<std::string>& args
 int Replay(const std::string& picture) {
   std::ifstream file(picture, std::ios::binary);
   if (!file) return Fail(picture + ": cannot be read (" + std::strerror(errno) + ")");
-  if (std::filesystem::is_directory(picture)) return Fail(picture + ": cannot be read (" + std::strerror(EISDIR) + ")");
+  if (std::filesystem::is_directory(picture)) {
+    return Fail(picture + ": cannot be read (" + std::strerror(EISDIR) + ")");
+  }
   const fx::PictureRecord record = fx::ReadPictureRecord(file);
   if (!record.ok) return Fail(picture + ": " + record.error);
   const fx::SuiteProgram* program = fx::FindSuiteProgram(record.program);
   if (program == nullptr) {
-    return Fail(picture + ": names the program \"" + fx::Printable(record.program) + "\", which is not one of the suite's");
+    return Fail(picture + ": names the program \"" + fx::Printable(record.program) +
+                "\", which is not one of the suite's");
   }
   const std::string name(program->name);
   if (record.screen && !program->takes_screen) {
     return Fail(picture + ": gives a screen size, which " + name + " does not take");
   }
   const std::string path = OwnDirectory() + name;
-  if (access(path.c_str(), X_OK) != 0) return Fail("cannot find " + name + " beside replay (" + path + ")");
+  if (access(path.c_str(), X_OK) != 0) {
+    return Fail("cannot find " + name + " beside replay (" + path + ")");
+  }
   std::vector<std::string> args;
   if (record.screen) args = {"--screen", fx::ScreenSizeText(*record.screen)};
   const int status = RunWithAnswers(path, args, record.answers);
@@ -115,9 +121,10 @@ int Replay(const std::string& picture) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("%s\nRuns the program that drew PICTURE.png, in the current directory, with the\n"
-                "answers and screen size the picture records, and so draws it again.\n",
-                kUsage);
+    std::printf(
+        "%s\nRuns the program that drew PICTURE.png, in the current directory, with the\n"
+        "answers and screen size the picture records, and so draws it again.\n",
+        kUsage);
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -125,8 +132,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 2 || argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] == '-')) {
-    return Fail(std::string("give one picture\n") + kUsage + "\nTry 'replay --help' for more information.",
-                fx::kExitUsage);
+    return Fail(
+        std::string("give one picture\n") + kUsage + "\nTry 'replay --help' for more information.",
+        fx::kExitUsage);
   }
   return Replay(argv[1]);
 }

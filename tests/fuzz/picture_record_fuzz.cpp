@@ -43,14 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.program.empty() || r.program.size() > fx::kLongestProgramText) std::abort();
   if (r.answers.size() > fx::kLongestAnswersText) std::abort();
   if (!r.answers.empty() && r.answers.back() != '\n') std::abort();
-  if (r.program.find('\0') != std::string::npos || r.answers.find('\0') != std::string::npos) std::abort();
+  if (r.program.find('\0') != std::string::npos || r.answers.find('\0') != std::string::npos) {
+    std::abort();
+  }
   if (r.screen && (r.screen->width < 1 || r.screen->width > 16384 || r.screen->height < 1 ||
                    r.screen->height > 16384)) {
     std::abort();
   }
-  const std::string again =
-      fx::PngFileBytes(fx::GraphicsScreen(4, 4), fx::PictureText(r.program, r.screen, Lines(r.answers)));
+  const std::string again = fx::PngFileBytes(
+      fx::GraphicsScreen(4, 4), fx::PictureText(r.program, r.screen, Lines(r.answers)));
   const fx::PictureRecord back = Read(again);
-  if (!back.ok || back.program != r.program || back.screen != r.screen || back.answers != r.answers) std::abort();
+  if (!back.ok || back.program != r.program || back.screen != r.screen || back.answers != r.answers) {
+    std::abort();
+  }
   return 0;
 }
