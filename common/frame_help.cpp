@@ -17,8 +17,8 @@ const char* const kFrameAnswers =
     "WX, WY and N) is asked for again after 再入力してください.\n";
 
 std::vector<PromptHelp> PictureSizeHelp() {
-  return {{"画面の表示範囲　WX = ", "the picture's width in pixels (the screen's is 640)"},
-          {"画面の表示範囲　WY = ", "the picture's height in pixels (the screen's is 400)"}};
+  return {{"画面の表示範囲　WX = ", "the picture's width in pixels (the screen is 640 wide, or as --screen says)"},
+          {"画面の表示範囲　WY = ", "the picture's height in pixels (the screen is 400 high, or as --screen says)"}};
 }
 
 std::vector<PromptHelp> RangesHelp(const FamilyText& family) {
@@ -52,7 +52,9 @@ std::string ImageProgramHelp(const char* name, const FamilyText& family,
   Append(help.prompts, RangesHelp(family));
   help.prompts.push_back(IterationLimitHelp());
   help.after_prompts = kFrameAnswers;
-  help.leaves = ScreenFilesLeft(name);
+  help.leaves = ScreenFilesLeft(name) +
+               "; on a screen other than 640 x 400 (--screen) only the PNG, as the plane files hold "
+               "640 x 400";
   return FormatHelp(help);
 }
 

@@ -146,8 +146,8 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
   const Usage usages[] = {
       {{"absent.png"}, 1, "replay: absent.png: cannot be read (No such file or directory)"},
       {{"."}, 1, "replay: .: cannot be read (Is a directory)"},
-      {{}, 2, "usage: replay PICTURE.png"},
-      {{"pic.png", "pic.png"}, 2, "usage: replay PICTURE.png"},
+      {{}, 2, "Usage: replay PICTURE.png"},
+      {{"pic.png", "pic.png"}, 2, "Usage: replay PICTURE.png"},
   };
   for (const Usage& u : usages) {
     const ProgramRun replay = RunProgram("replay", "", dir, u.args);

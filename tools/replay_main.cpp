@@ -25,7 +25,31 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: replay PICTURE.png";
+constexpr const char* kName = "replay";
+constexpr const char* kUsage = "Usage: replay PICTURE.png";
+
+constexpr const char* kHelp =
+    "Draws a picture of the suite again from the run its PNG records.\n"
+    "Every PNG the programs write records the program's name, its --screen size\n"
+    "if one was given, and the answers exactly as they were read; replay runs\n"
+    "that program in the current directory with that screen size and those\n"
+    "answers on its standard input, so the new NAME.png is the picture again,\n"
+    "byte for byte. relief reads the map file its answers name from the current\n"
+    "directory, as it always does.\n"
+    "The suite as a whole: man 7 fractal-suite.\n"
+    "\n"
+    "Exit status:\n"
+    "  0     the picture is drawn again\n"
+    "  1     a file that is not a PNG, a PNG without a sound record, damaged or\n"
+    "        oversized text chunks, or a program that is not one of the suite's:\n"
+    "        the message names the file and what is wrong, and nothing is run\n"
+    "  2     an argument it does not take: no file is touched\n"
+    "  other the status of the program replayed, when it stops (for example on\n"
+    "        an answer it rejects), with a line naming the picture\n"
+    "\n"
+    "Files:\n"
+    "  reads   PICTURE.png\n"
+    "  leaves  what the program replayed leaves\n";
 
 int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "replay: %s\n", message.c_str());
@@ -121,20 +145,16 @@ int Replay(const std::string& picture) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf(
-        "%s\nRuns the program that drew PICTURE.png, in the current directory, with the\n"
-        "answers and screen size the picture records, and so draws it again.\n",
-        kUsage);
+    std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false).c_str());
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("replay %s\n", fx::SuiteVersion());
+    fx::PrintVersion(kName);
     return 0;
   }
-  if (argc != 2 || argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] == '-')) {
-    return Fail(
-        std::string("give one picture\n") + kUsage + "\nTry 'replay --help' for more information.",
-        fx::kExitUsage);
+  if (argc != 2) return fx::UsageError(kName, kUsage, "give one picture");
+  if (argv[1][0] == '\0' || argv[1][0] == '-') {
+    return fx::UsageError(kName, kUsage, "unknown argument '" + std::string(argv[1]) + "'");
   }
   return Replay(argv[1]);
 }

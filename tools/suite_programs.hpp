@@ -1,6 +1,5 @@
 #pragma once
 // The suite's programs, as replay may start them.
-#include <array>
 #include <string_view>
 
 namespace fx {
@@ -10,14 +9,10 @@ struct SuiteProgram {
   bool takes_screen;  // an image program, which draws on a screen of any size
 };
 
-inline constexpr std::array<SuiteProgram, 23> kSuitePrograms{{
-    {"connset1", true},   {"connset2", true},   {"connset3", true},   {"connset4", true},
-    {"connset5", true},   {"fillset1", true},   {"fillset2", true},   {"fillset3", true},
-    {"fillset4", true},   {"fillset5", true},   {"fillset6", true},   {"fillset7", true},
-    {"fillset8", true},   {"fillset9", true},   {"fillset10", true},  {"fillset11", true},
-    {"rootbasin1", true}, {"rootbasin2", true}, {"rootbasin3", true}, {"rootbasin4", true},
-    {"hgtfill", false},   {"hgtconn", false},   {"relief", false},
-}};
+// From the one list of programs, programs.txt, when the build is configured.
+inline constexpr SuiteProgram kSuitePrograms[] = {
+#include "suite_programs.inc"
+};
 
 inline const SuiteProgram* FindSuiteProgram(std::string_view name) {
   for (const SuiteProgram& p : kSuitePrograms) {
