@@ -10,18 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <sstream>
 #include <vector>
 
 namespace fx::testing {
 namespace {
-
-std::string ReadWhole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr uid_t kNobody = 65534;
 
@@ -110,14 +102,6 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
   run.dir = dir;
   std::filesystem::remove_all(scratch);
   return run;
-}
-
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadWhole(entry.path());
-  }
-  return files;
 }
 
 }  // namespace fx::testing

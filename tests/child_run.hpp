@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "tests/program_run.hpp"
@@ -31,8 +30,5 @@ struct ChildRun : ProgramRun {
 
 ChildRun RunProgramWith(const std::string& name, const std::string& input,
                         const std::filesystem::path& dir, const ChildSetup& setup = {});
-
-// Every plain file in `dir`, name to bytes.
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir);
 
 }  // namespace fx::testing

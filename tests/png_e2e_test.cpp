@@ -19,12 +19,6 @@ using testing::RunProgram;
 
 constexpr const char* kPlaneNames[4] = {"b.", "r.", "g.", "e."};
 
-PaletteCodes GreyLevels() {
-  PaletteCodes p = kStandardPalette;  // colour 0 keeps its code
-  for (int i = 1; i < 16; ++i) p[i] = i * 273;
-  return p;
-}
-
 // Every pixel of the PNG has the colour that the plane files give it through
 // `palette`; returns how many colour numbers the planes use.
 int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const PaletteCodes& palette) {
@@ -97,7 +91,7 @@ TEST(PngRun, ReliefPictureIsItsPlanesInGrey) {
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(run.Has("relief.png"));
   ASSERT_TRUE(run.Has("hgtconn.png"));  // the first run's picture stays
-  EXPECT_GE(ExpectPngShowsPlanes(run, "relief.png", GreyLevels()), 5);
+  EXPECT_GE(ExpectPngShowsPlanes(run, "relief.png", GreyPalette()), 5);
 }
 
 TEST(Planes2Png, RemakesTheRunsPictureFromItsPlanes) {

@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 namespace fx::testing {
-namespace {
 
 std::string ReadWhole(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -20,7 +19,13 @@ std::string ReadWhole(const std::filesystem::path& p) {
   return s.str();
 }
 
-}  // namespace
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadWhole(entry.path());
+  }
+  return files;
+}
 
 std::string ProgramRun::File(const std::string& name) const { return ReadWhole(dir / name); }
 

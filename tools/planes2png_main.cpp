@@ -69,13 +69,6 @@ std::string ReadWhole(const std::string& name, std::string& out) {
   return error ? std::strerror(error) : "";
 }
 
-// Colour 0 keeps its standard code; 1-15 are grey levels 1-15.
-fx::PaletteCodes GreyPalette() {
-  fx::PaletteCodes p = fx::kStandardPalette;
-  for (int i = 1; i < 16; ++i) p[i] = i * 0x111;
-  return p;
-}
-
 int Run(int argc, char** argv) {
   fx::PaletteCodes palette = fx::kStandardPalette;
   std::string output = "planes.png";
@@ -88,7 +81,7 @@ int Run(int argc, char** argv) {
       if (name == "standard") {
         palette = fx::kStandardPalette;
       } else if (name == "grey") {
-        palette = GreyPalette();
+        palette = fx::GreyPalette();
       } else {
         return Usage("unknown palette \"" + name + "\" (standard or grey)");
       }
