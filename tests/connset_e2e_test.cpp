@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
@@ -11,14 +12,9 @@ using testing::RunProgram;
 
 // The colour of a pixel, from the four plane files a run left.
 int PixelColour(const testing::ProgramRun& run, int x, int y) {
-  int colour = 0;
-  const char* names[4] = {"b.", "r.", "g.", "e."};
-  for (int p = 0; p < 4; ++p) {
-    const std::string bytes = run.File(names[p]);
-    const unsigned char byte = static_cast<unsigned char>(bytes.at(7 + y * 80 + x / 8));
-    if (byte & (0x80 >> (x % 8))) colour |= 1 << p;
-  }
-  return colour;
+  const testing::SavedScreen screen(run.dir);
+  EXPECT_EQ(screen.problem(), "");
+  return screen.Colour(x, y);
 }
 
 std::string Prompts(const std::string& wx, const std::string& wy, const std::string& rest) {
@@ -82,7 +78,9 @@ TEST(ConnsetRun, EmptyAndOversizedPictures) {
     EXPECT_EQ(PixelColour(run, 0, I), 2) << I;
     EXPECT_EQ(PixelColour(run, 639, I), 2) << I;
   }
-  for (int J = 0; J < 640; ++J) ASSERT_EQ(PixelColour(run, J, 2), 0) << J;
+  const testing::SavedScreen wide(run.dir);
+  ASSERT_EQ(wide.problem(), "");
+  for (int J = 0; J < 640; ++J) ASSERT_EQ(wide.Colour(J, 2), 0) << J;
 }
 
 TEST(ConnsetRun, PlatformErrorsStopBeforeAnyFile) {

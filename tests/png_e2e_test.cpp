@@ -10,6 +10,7 @@
 #include "common/graphics_screen.hpp"
 #include "common/png_file.hpp"
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
@@ -22,12 +23,9 @@ constexpr const char* kPlaneNames[4] = {"b.", "r.", "g.", "e."};
 // Every pixel of the PNG has the colour that the plane files give it through
 // `palette`; returns how many colour numbers the planes use.
 int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const PaletteCodes& palette) {
-  std::string planes[4];
-  for (int p = 0; p < 4; ++p) {
-    planes[p] = run.File(kPlaneNames[p]);
-    EXPECT_EQ(planes[p].size(), 32007u) << kPlaneNames[p];
-    if (planes[p].size() != 32007u) return 0;
-  }
+  const testing::SavedScreen screen(run.dir);
+  EXPECT_EQ(screen.problem(), "");
+  if (!screen.problem().empty()) return 0;
   const PngPicture picture = ReadPngFile((run.dir / png).string());
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 400);
@@ -40,11 +38,7 @@ int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const Pa
   int wrong = 0;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) {
-      int colour = 0;
-      for (int p = 0; p < 4; ++p) {
-        const auto byte = static_cast<unsigned char>(planes[p][7 + y * 80 + x / 8]);
-        if (byte & (0x80 >> (x % 8))) colour |= 1 << p;
-      }
+      const int colour = screen.Colour(x, y);
       used.insert(colour);
       const Rgb want = PaletteCodeToRgb(palette[colour]);
       const uint8_t index = picture.pixels[y * 640 + x];

@@ -4,19 +4,10 @@
 #include <vector>
 
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
-
-// The colour of pixel (J, I) from the four plane files' bytes.
-int ColourAt(const std::string planes[4], int J, int I) {
-  int colour = 0;
-  for (int bit = 0; bit < 4; ++bit) {
-    const unsigned char byte = static_cast<unsigned char>(planes[bit][7 + I * 80 + J / 8]);
-    if (byte & (0x80 >> (J % 8))) colour |= 1 << bit;
-  }
-  return colour;
-}
 
 // A pixel's colour as the program must leave it.
 struct Pin {
@@ -74,8 +65,9 @@ TEST(RootbasinEndToEnd, EachProgramAsksDrawsAndSavesItsPicture) {
                                                      '\0', '\0', '\x00', '\x7D'}))
           << name << " " << files[f];
     }
+    const testing::SavedScreen screen(run.dir);
     for (const Pin& pin : program.pins) {
-      EXPECT_EQ(ColourAt(planes, pin.J, pin.I), pin.colour) << name << " at " << pin.J << "," << pin.I;
+      EXPECT_EQ(screen.Colour(pin.J, pin.I), pin.colour) << name << " at " << pin.J << "," << pin.I;
     }
   }
 }

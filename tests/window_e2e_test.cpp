@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/graphics_screen.hpp"
-#include "common/plane_file.hpp"
 #include "tests/program_run.hpp"
 #include "tests/pty_run.hpp"
+#include "tests/saved_screen.hpp"
 
 #ifdef FX_WINDOW_TESTS
 #include <X11/keysym.h>
@@ -88,18 +88,12 @@ const std::string kSlowPicture = "640\n400\n0.2499999\n0.2500003\n-0.0000002\n0.
 
 // What the plane files hold, through `palette`, at `scale`: 8-bit RGB.
 std::string PlanesThroughPalette(const fs::path& dir, const std::array<int, 16>& palette, int scale) {
-  constexpr int kRowBytes = kScreenWidth / 8;
-  std::array<std::string, kPlaneCount> planes;
-  for (int p = 0; p < kPlaneCount; ++p) {
-    planes[p] = ReadWhole(dir / kPlaneFiles[p].name).substr(sizeof(PlaneFileHeader));
-  }
+  const SavedScreen screen(dir);
+  EXPECT_EQ(screen.problem(), "");
   std::string rgb;
   for (int y = 0; y < kScreenHeight * scale; ++y) {
     for (int x = 0; x < kScreenWidth * scale; ++x) {
-      const int index = (y / scale) * kRowBytes + (x / scale) / 8, bit = 7 - (x / scale) % 8;
-      int colour = 0;
-      for (int p = 0; p < kPlaneCount; ++p) colour |= ((static_cast<uint8_t>(planes[p][index]) >> bit) & 1) << p;
-      const Rgb c = PaletteCodeToRgb(palette[colour]);
+      const Rgb c = PaletteCodeToRgb(palette[screen.Colour(x / scale, y / scale)]);
       rgb.push_back(static_cast<char>(c.r)), rgb.push_back(static_cast<char>(c.g)),
           rgb.push_back(static_cast<char>(c.b));
     }
