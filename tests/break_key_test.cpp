@@ -25,8 +25,9 @@ using testing::FreshDirectory;
 using testing::PtyRun;
 
 // Points at the cusp of the Mandelbrot set, where orbits creep: seconds of
-// work even on many cores.
-const std::string kSlowPicture = "640\n400\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
+// work even on many cores, in short rows, so that the first row is shown
+// soon and many are still to come.
+const std::string kSlowPicture = "160\n999\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
 const std::string kQuickPicture = "64\n40\n-2\n0.5\n-1.25\n1.25\n20\n";
 // The same points in rows of 32767, clipped to the screen: one row is many
 // seconds of work on a core, so a break seen only between rows shows as a
@@ -56,7 +57,7 @@ TEST(BreakKey, StopsTheRunRestoresTheTerminalAndLosesNoFile) {
       {"at the first prompt", "connset5", "", "WX = "},
       {"at a later prompt", "connset5", "64\n40\n", "Xmin = "},
       {"at relief's file-name prompt", "relief", "", "(map.dat) = "},
-      {"in the pixel loop", "connset5", kSlowPicture, "/400"},
+      {"in the pixel loop", "connset5", kSlowPicture, "  1/999"},
       {"inside the first rows", "connset5", kWideRows, kDrawingBegins, false, "N = "},
       {"while waiting for the last key", "connset5", kQuickPicture, " - done.", true},
   };
