@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/whole_file.hpp"
+
 namespace fx::testing {
 namespace {
 
@@ -97,8 +99,8 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
     run.setup_refused = (step == kGroups || step == kGroup || step == kUser || step == kLimit) &&
                         (error == EPERM || error == EINVAL);
   }
-  run.out = ReadWhole(scratch / "out");
-  run.err = ReadWhole(scratch / "err");
+  run.out = ReadWholeFile(scratch / "out");
+  run.err = ReadWholeFile(scratch / "err");
   run.dir = dir;
   std::filesystem::remove_all(scratch);
   return run;

@@ -36,9 +36,6 @@ struct DirectoryGuard {
 // The path of a built program.
 std::filesystem::path ProgramPath(const std::string& name);
 
-// A file's bytes ("" when it cannot be read).
-std::string ReadWhole(const std::filesystem::path& file);
-
 // Every plain file in `dir`, name to bytes.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir);
 

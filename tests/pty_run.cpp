@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "common/whole_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx::testing {
@@ -139,9 +140,9 @@ const std::string& PtyRun::transcript() {
   return out_;
 }
 
-std::string PtyRun::err() const { return ReadWhole(files_ / "err"); }
+std::string PtyRun::err() const { return ReadWholeFile(files_ / "err"); }
 
-std::string PtyRun::out_file() const { return ReadWhole(files_ / "out"); }
+std::string PtyRun::out_file() const { return ReadWholeFile(files_ / "out"); }
 
 termios PtyRun::settings() const {
   termios now{};

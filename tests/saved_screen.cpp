@@ -1,14 +1,14 @@
 #include "tests/saved_screen.hpp"
 
 #include "common/plane_file.hpp"
-#include "tests/program_run.hpp"
+#include "common/whole_file.hpp"
 
 namespace fx::testing {
 
 SavedScreen::SavedScreen(const std::filesystem::path& dir) {
   for (int p = 0; p < kPlaneCount; ++p) {
     const char* name = kPlaneFiles[static_cast<size_t>(p)].name;
-    planes_[static_cast<size_t>(p)] = ReadWhole(dir / name);
+    planes_[static_cast<size_t>(p)] = ReadWholeFile(dir / name);
     const size_t size = planes_[static_cast<size_t>(p)].size();
     if (size != static_cast<size_t>(kPlaneFileSize) && problem_.empty()) {
       problem_ = std::string(name) + " is " + std::to_string(size) + " bytes";

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/whole_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx::testing {
@@ -163,7 +164,7 @@ std::string Screenshot(const std::string& display, Window w) {
   command << "timeout 20 import -display " << display << " -window 0x" << std::hex << w
           << " -depth 8 rgb:" << file.string() << " 2>/dev/null";
   if (std::system(command.str().c_str()) != 0) return "";
-  return ReadWhole(file);
+  return ReadWholeFile(file);
 }
 
 }  // namespace fx::testing
