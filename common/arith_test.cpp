@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 namespace fx {
 namespace {
@@ -39,12 +40,20 @@ TEST(Int16Test, RemTruncatesTowardZero) {
 }
 
 TEST(RealTest, IntermediatesAreExtendedAndRoundedOnceWhenStored) {
-  // (1 + 2^-24) squared: in single precision the square rounds to 1 + 2^-23,
-  // and subtracting 1 leaves 2^-23; held in extended precision the square
-  // keeps its 2^-48 term.
-  const Real a = Real::FromBits(0x3F800001);  // 1 + 2^-23
-  const Real b = a * a - 1;                   // 2^-22 + 2^-46, then rounded
-  EXPECT_EQ(b.value(), 2.3841858e-07f + 1.4210855e-14f);
+  // a = 1 + 2^-20 cubed is 1 + 3·2^-20 + 3·2^-40 + 2^-60. Extended keeps
+  // every term, so taking away c = 1 + 3·2^-20 and d = 3·2^-40 leaves 2^-60.
+  // Double loses the 2^-60 term (the result is 0); single loses 2^-40 from
+  // the square and 2^-39 from the cube (the result is -3·2^-40).
+  const Real a = Real::FromBits(0x3F800008);  // 1 + 2^-20
+  const Real c = Real::FromBits(0x3F800018);  // 1 + 3·2^-20
+  const Real d = Real::FromBits(0x2C400000);  // 3·2^-40
+  const Real b = a * a * a - c - d;
+  EXPECT_EQ(b.value(), std::ldexp(1.0f, -60));
+  // The other precisions really differ here.
+  const double ad = a.value(), cd = c.value(), dd = d.value();
+  EXPECT_EQ(ad * ad * ad - cd - dd, 0.0);
+  const float af = a.value(), cf = c.value(), df = d.value();
+  EXPECT_EQ(af * af * af - cf - df, -3 * std::ldexp(1.0f, -40));
   const Ext unrounded = a * a;
   EXPECT_TRUE(unrounded > Real(a * a));  // comparisons see the unrounded value
 }

@@ -125,4 +125,10 @@ void GraphicsScreen::SetPalette(int colour, int code) {
   palette_[colour & 15] = code & 0xFFF;
 }
 
+std::array<int, 16> GreyPalette() {
+  std::array<int, 16> p = kStandardPalette;
+  for (int i = 1; i <= 15; ++i) p[i] = i * 0x111;
+  return p;
+}
+
 }  // namespace fx

@@ -74,4 +74,8 @@ extern const std::array<int, 16> kStandardPalette;
 struct Rgb { uint8_t r, g, b; };
 Rgb PaletteCodeToRgb(int code);
 
+// The relief's grey palette: colour 0 keeps its standard code, colours 1-15
+// show grey levels 1-15.
+std::array<int, 16> GreyPalette();
+
 }  // namespace fx

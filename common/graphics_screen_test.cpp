@@ -143,5 +143,12 @@ TEST(GraphicsScreenTest, StandardPaletteIsTheMachinesSixteenColours) {
   EXPECT_EQ(grey.b, 136);
 }
 
+TEST(GraphicsScreenTest, TheGreyPaletteKeepsColourZeroAndGreysTheRest) {
+  const std::array<int, 16> want = {kStandardPalette[0], 0x111, 0x222, 0x333, 0x444, 0x555,
+                                    0x666, 0x777, 0x888, 0x999, 0xAAA, 0xBBB,
+                                    0xCCC, 0xDDD, 0xEEE, 0xFFF};
+  EXPECT_EQ(GreyPalette(), want);
+}
+
 }  // namespace
 }  // namespace fx

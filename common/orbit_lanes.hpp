@@ -15,6 +15,7 @@
 #include <span>
 
 #include "common/arith.hpp"
+#include "common/break_key.hpp"
 #include "common/orbit_cycle.hpp"
 
 namespace fx {
@@ -43,7 +44,9 @@ inline constexpr int kOrbitLanes = 2;
 // with kLanes points in flight: a lane whose point is done takes the next
 // column. Returns false, leaving the row to be computed point by point,
 // when any point raises an error: which point fails first, and what the
-// points before it give, is then found in the literal order.
+// points before it give, is then found in the literal order. The break key
+// is looked at after every point, as the pixel loop does: once pressed, the
+// row is likewise left to the pixel loop, which gives it up at once.
 template <int kLanes, class Rule>
 bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int16 N,
                       std::span<Int16> counts) {
@@ -88,6 +91,7 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int1
         }
         if (done) {
           counts[static_cast<size_t>(lane.column)] = lane.count;
+          if (BreakPressed()) return false;
           if (!take(lane)) --busy;
         }
       }

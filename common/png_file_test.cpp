@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/platform_error.hpp"
 
@@ -22,6 +25,13 @@ class PngFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Every name in the directory, in order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
 };
@@ -59,7 +69,7 @@ TEST_F(PngFileTest, ReadsBackTheScreenAndItsPalette) {
     for (int x = 0; x < kScreenWidth; ++x) wrong += p.pixels[y * 640 + x] != s.GetPixel(x, y);
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "s.png");  // nothing else left
+  EXPECT_EQ(Names(), std::vector<std::string>{"s.png"});  // nothing else left
 }
 
 // The name cannot be replaced (it is a directory): the file error names it,

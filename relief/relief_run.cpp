@@ -12,7 +12,8 @@
 namespace fx {
 
 void SetGreyPalette(GraphicsScreen& screen) {
-  for (Int16 i = 1; i <= 15; ++i) screen.SetPalette(i.value(), (i * 273).value());
+  const std::array<int, 16> grey = GreyPalette();
+  for (int i = 1; i <= 15; ++i) screen.SetPalette(i, grey[i]);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "common/platform_error.hpp"
 #include "relief/relief_test_support.hpp"
@@ -68,18 +69,53 @@ TEST(ReliefView, AnEyeStraightAboveTheTargetOrHpZeroDividesByZero) {
   }
 }
 
+// Where a camera at the eye, looking at the target, shows a world point:
+// its offsets along the camera's right and up axes over its depth along the
+// line of sight, scaled by Hp / ViewUnit to the 200 pixels of half the
+// screen's height. Built from vectors in long double, not from the matrix.
+struct Camera {
+  using L = long double;
+  L eye[3], right[3], up[3], ahead[3], scale;
+  explicit Camera(const ReliefScene& s) {
+    const L at[3] = {s.Xat.value(), s.Yat.value(), s.Zat.value()};
+    eye[0] = s.Xfrom.value(), eye[1] = s.Yfrom.value(), eye[2] = s.Zfrom.value();
+    for (int k = 0; k < 3; ++k) ahead[k] = at[k] - eye[k];
+    Normalise(ahead);
+    // right = ahead × (0, 1, 0); up = right × ahead
+    right[0] = -ahead[2], right[1] = 0, right[2] = ahead[0];
+    Normalise(right);
+    up[0] = right[1] * ahead[2] - right[2] * ahead[1];
+    up[1] = right[2] * ahead[0] - right[0] * ahead[2];
+    up[2] = right[0] * ahead[1] - right[1] * ahead[0];
+    scale = 200.0L * s.Hp.value() / s.ViewUnit.value();
+  }
+  static void Normalise(L v[3]) {
+    const L n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int k = 0; k < 3; ++k) v[k] /= n;
+  }
+  static L Dot(const L a[3], const L b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  std::pair<L, L> Show(L x, L y, L z) const {
+    const L d[3] = {x - eye[0], y - eye[1], z - eye[2]};
+    const L depth = Dot(d, ahead);
+    return {320 + scale * Dot(d, right) / depth, 200 - scale * Dot(d, up) / depth};
+  }
+};
+
 TEST(ReliefView, GetCoordKeepsTheUnroundedPositionsAndDotsThem) {
   auto s = DefaultScene();
   testing::SetHeights(*s, 3, 2, [](int j, int i) { return Real(j * 10 + i); });
   SetUpView(*s);
   TestMachine m;
   GetCoord(*s, *m);
+  const Camera camera(*s);
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 3; ++j) {
-      const ScreenPosition p = ProjectPoint(*s, j, s->H(j, i), i);
-      EXPECT_EQ(s->SX(j, i).bits(), p.sx.bits());
-      EXPECT_EQ(s->SY(j, i).bits(), p.sy.bits());
-      EXPECT_EQ(m->screen.GetPixel(std::lround(p.sx.value()), std::lround(p.sy.value())), 1);
+      const auto [sx, sy] = camera.Show(j, j * 10 + i, i);
+      // Within single-precision rounding of the camera's view, far finer
+      // than a pixel: the positions are kept unrounded.
+      EXPECT_NEAR(s->SX(j, i).value(), sx, 1e-3) << j << "," << i;
+      EXPECT_NEAR(s->SY(j, i).value(), sy, 1e-3) << j << "," << i;
+      EXPECT_EQ(m->screen.GetPixel(std::lround(sx), std::lround(sy)), 1) << j << "," << i;
     }
   }
   EXPECT_EQ(m.Text(), "\r  1/  2\r  2/  2 - done.\n");

@@ -25,9 +25,16 @@ using testing::FreshDirectory;
 using testing::PtyRun;
 
 // Points at the cusp of the Mandelbrot set, where orbits creep: seconds of
-// work even on many cores.
-const std::string kSlowPicture = "640\n400\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
+// work even on many cores, in short rows, so that the first row is shown
+// soon and many are still to come.
+const std::string kSlowPicture = "160\n999\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
 const std::string kQuickPicture = "64\n40\n-2\n0.5\n-1.25\n1.25\n20\n";
+// The same points in rows of 32767, clipped to the screen: one row is many
+// seconds of work on a core, so a break seen only between rows shows as a
+// run that outlasts the wait below.
+const std::string kWideRows = "32767\n400\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
+// The terminal cleared for the picture: the drawing begins.
+const std::string kDrawingBegins = "\x1b[2J";
 
 void PutEarlierFiles(const fs::path& dir) {
   for (const PlaneFileInfo& info : kPlaneFiles) {
@@ -44,12 +51,14 @@ TEST(BreakKey, StopsTheRunRestoresTheTerminalAndLosesNoFile) {
     std::string answers;     // typed first
     std::string await;       // then, once the terminal shows this, Ctrl-C
     bool files_done = false; // the picture was finished and saved before the key
+    std::string after = "";  // `await` is looked for after this text
   };
   const Case cases[] = {
       {"at the first prompt", "connset5", "", "WX = "},
       {"at a later prompt", "connset5", "64\n40\n", "Xmin = "},
       {"at relief's file-name prompt", "relief", "", "(map.dat) = "},
-      {"in the pixel loop", "connset5", kSlowPicture, "/400"},
+      {"in the pixel loop", "connset5", kSlowPicture, "  1/999"},
+      {"inside the first rows", "connset5", kWideRows, kDrawingBegins, false, "N = "},
       {"while waiting for the last key", "connset5", kQuickPicture, " - done.", true},
   };
   for (const Case& c : cases) {
@@ -60,12 +69,18 @@ TEST(BreakKey, StopsTheRunRestoresTheTerminalAndLosesNoFile) {
 
     PtyRun run(c.program, dir);
     run.Type(c.answers);
-    ASSERT_TRUE(run.AwaitOutput(c.await, seconds(60))) << c.what << ":\n" << run.transcript();
+    size_t from = 0;
+    if (!c.after.empty()) {
+      ASSERT_TRUE(run.AwaitOutput(c.after, seconds(60))) << c.what << ":\n" << run.transcript();
+      from = run.transcript().find(c.after);
+    }
+    ASSERT_TRUE(run.AwaitOutput(c.await, seconds(60), from)) << c.what << ":\n" << run.transcript();
     if (c.files_done) {
       ASSERT_TRUE(run.AwaitKeyMode(seconds(20))) << c.what << ": no wait for a key";
     }
     run.Type("\x03");  // Ctrl-C: the terminal sends the program SIGINT
-    const std::optional<int> status = run.Finish(seconds(20));
+    // The key is seen within a pixel's work wherever the run is.
+    const std::optional<int> status = run.Finish(seconds(10));
     ASSERT_TRUE(status.has_value()) << c.what << ": still running after the break key";
     EXPECT_EQ(*status, 130) << c.what;
     EXPECT_EQ(run.err(), std::string(c.program) + ": *Break*\n") << c.what;

@@ -1,11 +1,11 @@
 #pragma once
 // Runs a built program as program_run does, under conditions a test sets up
 // in the child: a file-size limit, an unprivileged user; and reports what the
-// run cost (its peak memory and time).
+// run cost (its peak memory and time). A run as another user runs a copy of
+// the program that user can reach, wherever the build lies.
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,15 @@ struct ChildSetup {
 struct ChildRun : ProgramRun {
   long peak_rss_kb = 0;  // the child's own peak resident memory
   double seconds = 0;    // wall time
+  // Why the child could not start the program ("setuid: Operation not
+  // permitted"); empty when it did.
+  std::string setup_failure;
+  // The failure was the system refusing the setup's privileges (another
+  // user, a lower limit): a test may then skip; any other is a fault.
+  bool setup_refused = false;
 };
-
-// The status reported when the child could not take on the setup.
-inline constexpr int kSetupFailed = 125;
 
 ChildRun RunProgramWith(const std::string& name, const std::string& input,
                         const std::filesystem::path& dir, const ChildSetup& setup = {});
-
-// Every plain file in `dir`, name to bytes.
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir);
 
 }  // namespace fx::testing

@@ -2,9 +2,8 @@
 // answers file.
 #include <gtest/gtest.h>
 
-#include "common/arith.hpp"
-#include "connset/connset.hpp"
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
@@ -13,14 +12,9 @@ using testing::RunProgram;
 
 // The colour of a pixel, from the four plane files a run left.
 int PixelColour(const testing::ProgramRun& run, int x, int y) {
-  int colour = 0;
-  const char* names[4] = {"b.", "r.", "g.", "e."};
-  for (int p = 0; p < 4; ++p) {
-    const std::string bytes = run.File(names[p]);
-    const unsigned char byte = static_cast<unsigned char>(bytes.at(7 + y * 80 + x / 8));
-    if (byte & (0x80 >> (x % 8))) colour |= 1 << p;
-  }
-  return colour;
+  const testing::SavedScreen screen(run.dir);
+  EXPECT_EQ(screen.problem(), "");
+  return screen.Colour(x, y);
 }
 
 std::string Prompts(const std::string& wx, const std::string& wy, const std::string& rest) {
@@ -40,15 +34,18 @@ TEST(ConnsetRun, SmallPictureTranscriptFilesAndPixels) {
   for (const char* name : {"b.", "r.", "g.", "e."}) {
     ASSERT_EQ(run.File(name).size(), 32007u) << name;
   }
-  // Every pixel from the rule through the colour rule, the rest colour 0.
-  const Real dx = (Real(0.5f) - Real(-2)) / 3, dy = (Real(1.25f) - Real(-1.25f)) / 2;
+  // The points are x0 = -2, -1.1666666, -0.3333333, 0.49999994 (the last one
+  // J·dx short of Xmax) and y0 = 1.25, 0, -1.25; their orbits by hand:
+  // -2 + 1.25i is outside the circle at z1 (count 2); -1.1666666 ± 1.25i
+  // leaves it at z2 (|z2|² ≈ 4.65, count 3); -0.3333333 ± 1.25i at z3
+  // (z3 ≈ 2.68 ∓ 0.24i, count 4); 0.49999994 ± 1.25i at z2 (-0.81 ± 2.5i,
+  // count 3). On the axis, -2 goes 0, -2, 2, 2, … with |z|² = 4, never
+  // above it (count 0); -1.1666666 lies in the period-2 disc and
+  // -0.3333333 in the cardioid (count 0); 0.49999994 goes 0.5, 0.75, 1.06,
+  // 1.63, 3.15 and leaves at z5 (count 6). Every count is its colour.
+  const int colours[3][4] = {{2, 3, 4, 3}, {0, 0, 0, 6}, {2, 3, 4, 3}};
   for (int I = 0; I < 3; ++I) {
-    const Real y0 = Real(1.25f) - Int16(I) * dy;
-    for (int J = 0; J < 4; ++J) {
-      const Real x0 = Int16(J) * dx + Real(-2);
-      const int colour = ColourOfCount(Connset5{}.PointCount(x0, y0, 30)).value();
-      EXPECT_EQ(PixelColour(run, J, I), colour) << J << "," << I;
-    }
+    for (int J = 0; J < 4; ++J) EXPECT_EQ(PixelColour(run, J, I), colours[I][J]) << J << "," << I;
   }
   EXPECT_EQ(PixelColour(run, 4, 0), 0);
   EXPECT_EQ(PixelColour(run, 0, 3), 0);
@@ -70,10 +67,20 @@ TEST(ConnsetRun, EmptyAndOversizedPictures) {
   EXPECT_EQ(PixelColour(run, 1, 0), 0);
 
   // Wider than the screen: computed, counted, and cut at the screen's edge.
+  // The last column shown, x0 = 639·(4/699) - 2 ≈ 1.657, has |c|² > 4 in
+  // both rows (y0 = ±2): count 2. What lies beyond the edge must not wrap
+  // round into the row below the picture, which stays 0.
   run = RunProgram("connset5", "700\n2\n-2\n2\n-2\n2\n5\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.File("b.").size(), 32007u);
   EXPECT_NE(run.out.find("  2/  2 - done."), std::string::npos);
+  for (int I = 0; I < 2; ++I) {
+    EXPECT_EQ(PixelColour(run, 0, I), 2) << I;
+    EXPECT_EQ(PixelColour(run, 639, I), 2) << I;
+  }
+  const testing::SavedScreen wide(run.dir);
+  ASSERT_EQ(wide.problem(), "");
+  for (int J = 0; J < 640; ++J) ASSERT_EQ(wide.Colour(J, 2), 0) << J;
 }
 
 TEST(ConnsetRun, PlatformErrorsStopBeforeAnyFile) {

@@ -60,7 +60,11 @@ Checked CheckFault(const Fault& f, const ChildSetup& setup, bool read_only) {
 
   const auto run = RunProgramWith(f.faulty.program, f.faulty.input, dir, setup);
   fs::permissions(dir, fs::perms::owner_all);
-  if (run.status == testing::kSetupFailed) return Checked::CannotSetUp;
+  if (run.setup_refused) return Checked::CannotSetUp;
+  if (!run.setup_failure.empty()) {
+    ADD_FAILURE() << f.what << ": the program could not be started: " << run.setup_failure;
+    return Checked::Done;
+  }
   EXPECT_EQ(run.status, 1) << f.what;
   EXPECT_EQ(run.err, std::string(f.faulty.program) + ": " + f.message + "\n") << f.what;
 
@@ -98,7 +102,7 @@ TEST(FileFaults, ADirectoryThatCannotBeWrittenStopsTheRunAndKeepsItsFiles) {
   as_nobody.unprivileged = true;
   for (const Fault& f : faults) {
     if (CheckFault(f, as_nobody, true) == Checked::CannotSetUp) {
-      GTEST_SKIP() << "cannot run a program as another user here (setgid/setuid refused)";
+      GTEST_SKIP() << "cannot run a program as another user here (privileges refused)";
     }
   }
 }

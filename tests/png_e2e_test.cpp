@@ -10,6 +10,7 @@
 #include "common/graphics_screen.hpp"
 #include "common/png_file.hpp"
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
@@ -19,21 +20,12 @@ using testing::RunProgram;
 
 constexpr const char* kPlaneNames[4] = {"b.", "r.", "g.", "e."};
 
-PaletteCodes GreyLevels() {
-  PaletteCodes p = kStandardPalette;  // colour 0 keeps its code
-  for (int i = 1; i < 16; ++i) p[i] = i * 273;
-  return p;
-}
-
 // Every pixel of the PNG has the colour that the plane files give it through
 // `palette`; returns how many colour numbers the planes use.
 int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const PaletteCodes& palette) {
-  std::string planes[4];
-  for (int p = 0; p < 4; ++p) {
-    planes[p] = run.File(kPlaneNames[p]);
-    EXPECT_EQ(planes[p].size(), 32007u) << kPlaneNames[p];
-    if (planes[p].size() != 32007u) return 0;
-  }
+  const testing::SavedScreen screen(run.dir);
+  EXPECT_EQ(screen.problem(), "");
+  if (!screen.problem().empty()) return 0;
   const PngPicture picture = ReadPngFile((run.dir / png).string());
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 400);
@@ -46,11 +38,7 @@ int ExpectPngShowsPlanes(const ProgramRun& run, const std::string& png, const Pa
   int wrong = 0;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) {
-      int colour = 0;
-      for (int p = 0; p < 4; ++p) {
-        const auto byte = static_cast<unsigned char>(planes[p][7 + y * 80 + x / 8]);
-        if (byte & (0x80 >> (x % 8))) colour |= 1 << p;
-      }
+      const int colour = screen.Colour(x, y);
       used.insert(colour);
       const Rgb want = PaletteCodeToRgb(palette[colour]);
       const uint8_t index = picture.pixels[y * 640 + x];
@@ -114,7 +102,7 @@ TEST(PngRun, ReliefPictureIsItsPlanesInGrey) {
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(run.Has("relief.png"));
   ASSERT_TRUE(run.Has("hgtconn.png"));  // the first run's picture stays
-  EXPECT_GE(ExpectPngShowsPlanes(run, "relief.png", GreyLevels()), 5);
+  EXPECT_GE(ExpectPngShowsPlanes(run, "relief.png", GreyPalette()), 5);
 }
 
 TEST(Planes2Png, RemakesTheRunsPictureFromItsPlanes) {

@@ -9,20 +9,19 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace fx::testing {
-namespace {
+#include "common/whole_file.hpp"
 
-std::string ReadWhole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+namespace fx::testing {
+
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+  }
+  return files;
 }
 
-}  // namespace
-
-std::string ProgramRun::File(const std::string& name) const { return ReadWhole(dir / name); }
+std::string ProgramRun::File(const std::string& name) const { return ReadWholeFile(dir / name); }
 
 bool ProgramRun::Has(const std::string& name) const { return std::filesystem::exists(dir / name); }
 
@@ -101,8 +100,8 @@ ProgramRun RunProgram(const std::string& name, const std::string& input,
   waitpid(pid, &raw, 0);
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  run.out = ReadWhole(scratch / "out");
-  run.err = ReadWhole(scratch / "err");
+  run.out = ReadWholeFile(scratch / "out");
+  run.err = ReadWholeFile(scratch / "err");
   run.dir = dir;
   std::filesystem::remove_all(scratch);
   return run;

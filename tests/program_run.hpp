@@ -2,6 +2,7 @@
 // Runs a built program of the suite as a user would: in a directory of its
 // own, with answers piped to standard input, and keeps what it left.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,8 @@ struct DirectoryGuard {
 
 // The path of a built program.
 std::filesystem::path ProgramPath(const std::string& name);
+
+// Every plain file in `dir`, name to bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir);
 
 }  // namespace fx::testing

@@ -8,33 +8,59 @@
 #include <unistd.h>
 #include <utmp.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "common/whole_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx::testing {
 
 using Clock = std::chrono::steady_clock;
 
-PtyRun::PtyRun(const std::string& program, const std::filesystem::path& dir)
-    : err_file_(FreshDirectory() / "err") {
+PtyRun::PtyRun(const std::string& program, const std::filesystem::path& dir, const PtyOptions& options)
+    : files_(FreshDirectory()) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  if (!options.echo) {
+    termios quiet{};
+    tcgetattr(slave_, &quiet);
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    tcsetattr(slave_, TCSANOW, &quiet);
+  }
   tcgetattr(slave_, &initial_);
   const std::string path = ProgramPath(program).string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string err = (files_ / "err").string(), out = (files_ / "out").string();
   pid_ = fork();
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave_) != 0) _exit(126);
-    const int err = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");  // no window: the terminal alone
+    if (!options.err_on_terminal) {
+      const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    }
+    if (options.out_to_file) {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    }
+    if (chdir(dir.c_str()) != 0) _exit(126);
     unsetenv("WAYLAND_DISPLAY");
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    if (options.display) {
+      setenv("DISPLAY", options.display->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");  // no window: the terminal alone
+    }
+    if (!options.window_scale.empty()) {
+      setenv("FX_WINDOW_SCALE", options.window_scale.c_str(), 1);
+    } else {
+      unsetenv("FX_WINDOW_SCALE");
+    }
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -48,7 +74,7 @@ PtyRun::~PtyRun() {
   close(master_);
   close(slave_);
   std::error_code ignored;
-  std::filesystem::remove_all(err_file_.parent_path(), ignored);
+  std::filesystem::remove_all(files_, ignored);
 }
 
 void PtyRun::Type(const std::string& keys) {
@@ -92,16 +118,21 @@ bool PtyRun::AwaitKeyMode(std::chrono::milliseconds timeout) {
   return true;
 }
 
-std::optional<int> PtyRun::Finish(std::chrono::milliseconds timeout) {
+bool PtyRun::AwaitExit(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   while (!Exited()) {
-    if (Clock::now() >= end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      status_ = 128 + SIGKILL;
-      return std::nullopt;
-    }
+    if (Clock::now() >= end) return false;
     Drain(20);
+  }
+  return true;
+}
+
+std::optional<int> PtyRun::Finish(std::chrono::milliseconds timeout) {
+  if (!AwaitExit(timeout)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    status_ = 128 + SIGKILL;
+    return std::nullopt;
   }
   Drain(50);
   return status_;
@@ -112,12 +143,9 @@ const std::string& PtyRun::transcript() {
   return out_;
 }
 
-std::string PtyRun::err() const {
-  std::ifstream in(err_file_, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string PtyRun::err() const { return ReadWholeFile(files_ / "err"); }
+
+std::string PtyRun::out_file() const { return ReadWholeFile(files_ / "out"); }
 
 termios PtyRun::settings() const {
   termios now{};

@@ -11,6 +11,7 @@
 #include "common/plane_file.hpp"
 #include "heightdata/height_map_file.hpp"
 #include "tests/program_run.hpp"
+#include "tests/saved_screen.hpp"
 
 namespace fx {
 namespace {
@@ -61,22 +62,15 @@ std::string WithoutTimes(const std::string& out) {
 
 // The colour numbers of the screen, from the four plane files.
 std::array<int, 16> ColoursOfPlanes(const fx::testing::ProgramRun& run) {
-  std::array<std::string, 4> planes;
-  for (int p = 0; p < 4; ++p) {
-    planes[p] = run.File(kPlaneFiles[p].name);
-    EXPECT_EQ(planes[p].size(), static_cast<size_t>(kPlaneFileSize)) << kPlaneFiles[p].name;
-    if (planes[p].size() != static_cast<size_t>(kPlaneFileSize)) return {};
-    EXPECT_EQ(static_cast<unsigned char>(planes[p][0]), kPlaneFileMark);
+  const testing::SavedScreen screen(run.dir);
+  EXPECT_EQ(screen.problem(), "");
+  if (!screen.problem().empty()) return {};
+  for (const PlaneFileInfo& info : kPlaneFiles) {
+    EXPECT_EQ(static_cast<unsigned char>(run.File(info.name)[0]), kPlaneFileMark) << info.name;
   }
   std::array<int, 16> count{};
-  for (int byte = 0; byte < kPlaneBytes; ++byte) {
-    for (int bit = 0; bit < 8; ++bit) {
-      int colour = 0;
-      for (int p = 0; p < 4; ++p) {
-        if (static_cast<unsigned char>(planes[p][7 + byte]) & (0x80 >> bit)) colour |= 1 << p;
-      }
-      ++count[colour];
-    }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) ++count[static_cast<size_t>(screen.Colour(x, y))];
   }
   return count;
 }

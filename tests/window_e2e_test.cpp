@@ -4,41 +4,30 @@
 // ImageMagick's import, closed and typed into as a window manager and a user
 // would. FX_WINDOW_SCALE=1 makes the window show the screen pixel for pixel.
 // Where Xvfb or import is missing the tests that need them say so and skip.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/graphics_screen.hpp"
 #include "common/png_file.hpp"
 #include "tests/program_run.hpp"
+#include "tests/pty_run.hpp"
+#include "tests/saved_screen.hpp"
 
 #ifdef FX_WINDOW_TESTS
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include "tests/x_server.hpp"
 #endif
 
 namespace fx::testing {
@@ -49,171 +38,17 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadWhole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// At the terminal with the window on `display` (none: headless) at `scale`.
+// The terminal does not echo, so that the transcript holds only what the
+// program wrote, standard error among it.
+PtyOptions AtTerminal(std::optional<std::string> display, std::string scale) {
+  PtyOptions options;
+  options.echo = false;
+  options.err_on_terminal = true;
+  options.display = std::move(display);
+  options.window_scale = std::move(scale);
+  return options;
 }
-
-// A run's directory, inside one of its own for what the test keeps beside
-// it; both go when the test is done.
-struct Scratch {
-  Scratch() : root(FreshDirectory()), run(root / "run") { fs::create_directory(run); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path root, run;
-};
-
-// Every file a run left: its name, size and a digest of its bytes.
-std::vector<std::string> FilesIn(const fs::path& dir) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string bytes = ReadWhole(entry.path());
-    std::ostringstream line;
-    line << entry.path().filename().string() << " " << bytes.size() << " " << std::hex
-         << std::hash<std::string>{}(bytes);
-    files.push_back(line.str());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-struct TerminalOptions {
-  std::optional<std::string> display;  // DISPLAY; unset when empty
-  std::string scale;                   // FX_WINDOW_SCALE; unset when empty
-  bool output_to_file = false;         // standard output to a file, not the terminal
-  std::vector<std::string> args = {};  // the program's arguments
-};
-
-// A program run at a pseudo-terminal of its own. The terminal does not echo,
-// so that the transcript holds only what the program wrote.
-class TerminalRun {
- public:
-  TerminalRun(const std::string& program, const fs::path& dir, const TerminalOptions& options)
-      : output_file_(dir / "../terminal-out") {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-    termios settings{};
-    tcgetattr(slave_, &settings);
-    settings.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    tcsetattr(slave_, TCSANOW, &settings);
-    initial_ = settings;
-    const std::string path = ProgramPath(program).string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      if (login_tty(slave_) != 0) _exit(126);
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      if (options.output_to_file) {
-        const int out = open(output_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-      }
-      unsetenv("WAYLAND_DISPLAY");
-      if (options.display) {
-        setenv("DISPLAY", options.display->c_str(), 1);
-      } else {
-        unsetenv("DISPLAY");
-      }
-      if (!options.scale.empty()) {
-        setenv("FX_WINDOW_SCALE", options.scale.c_str(), 1);
-      } else {
-        unsetenv("FX_WINDOW_SCALE");
-      }
-      std::vector<char*> argv{const_cast<char*>(path.c_str())};
-      for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~TerminalRun() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
-  }
-  TerminalRun(const TerminalRun&) = delete;
-  TerminalRun& operator=(const TerminalRun&) = delete;
-
-  void Type(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      ADD_FAILURE() << "typing failed";
-    }
-  }
-
-  // Until the terminal is in key mode: the program waits for its last key,
-  // and has thrown away the keys typed ahead (a moment later).
-  bool AwaitKeyWait(milliseconds timeout) {
-    const bool waiting = Await(timeout, [&] {
-      termios now{};
-      return tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON);
-    });
-    if (waiting) Drain(100);
-    return waiting;
-  }
-
-  // The exit status; -1 when it did not end in time (it is then killed).
-  int Finish(milliseconds timeout) {
-    if (!Await(timeout, [&] { return Exited(); })) return -1;
-    Drain(50);
-    return *status_;
-  }
-
-  bool Exited() {
-    if (status_) return true;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return true;
-  }
-
-  const std::string& transcript() {
-    Drain(0);
-    return out_;
-  }
-  std::string output_file() const { return ReadWhole(output_file_); }
-  // The terminal's settings now, and before the program started.
-  termios settings() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
-  const termios& initial() const { return initial_; }
-  pid_t pid() const { return pid_; }
-
- private:
-  bool Await(milliseconds timeout, const std::function<bool()>& done) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-      if (done()) return true;
-      Drain(20);
-    }
-    return done();
-  }
-  void Drain(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return;
-    char chunk[4096];
-    for (ssize_t n; (n = read(master_, chunk, sizeof chunk)) > 0;) out_.append(chunk, static_cast<size_t>(n));
-  }
-
-  fs::path output_file_;
-  int master_ = -1, slave_ = -1;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-  termios initial_{};
-  std::string out_;
-};
 
 const std::string kPicture = "320\n200\n-2\n0.5\n-1.25\n1.25\n50\n";
 
@@ -221,23 +56,22 @@ const std::string kPicture = "320\n200\n-2\n0.5\n-1.25\n1.25\n50\n";
 // run: the same transcript, the same files.
 TEST(HeadlessTest, NoDisplayOrAnUnusableOneRunsHeadless) {
   std::vector<std::string> transcripts;
-  std::vector<std::vector<std::string>> files;
+  std::vector<std::map<std::string, std::string>> files;
   for (const std::optional<std::string>& display :
        {std::optional<std::string>(), std::optional<std::string>(":4217")}) {
-    const Scratch scratch;
-    const fs::path& dir = scratch.run;
-    TerminalRun run("connset5", dir, {display, "1"});
+    const fs::path dir = FreshDirectory();
+    const DirectoryGuard guard{dir};
+    PtyRun run("connset5", dir, AtTerminal(display, "1"));
     run.Type(kPicture);
-    ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
-    run.Type("x");
-    ASSERT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+    ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.transcript();
+    ASSERT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
     transcripts.push_back(run.transcript());
     files.push_back(FilesIn(dir));
   }
   EXPECT_NE(transcripts[0].find("200/200 - done."), std::string::npos) << transcripts[0];
   EXPECT_EQ(transcripts[1], transcripts[0]);
   EXPECT_EQ(files[1], files[0]);
-  EXPECT_EQ(files[0].front().rfind("b. 32007 ", 0), 0u);
+  EXPECT_EQ(files[0]["b."].size(), 32007u);
 }
 
 #ifndef FX_WINDOW_TESTS
@@ -248,189 +82,19 @@ TEST(WindowTest, WindowTests) {
 
 #else
 
-bool OnPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 bool SameLocalModes(const termios& a, const termios& b) { return a.c_lflag == b.c_lflag; }
 
 // A slow picture: points at the cusp of the set, where orbits creep.
 const std::string kSlowPicture = "640\n400\n0.2499999\n0.2500003\n-0.0000002\n0.0000002\n32000\n";
 
-// An X server of the test's own, on a display number it picks.
-class XServer {
- public:
-  XServer() {
-    if (!OnPath("Xvfb")) {
-      failure_ = "Xvfb is not installed (Debian: xvfb)";
-      return;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) {
-      failure_ = "no pipe";
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 15000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      failure_ = "Xvfb did not start";
-      return;
-    }
-    display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  const std::string& display() const { return display_; }
-  const std::string& failure() const { return failure_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_, failure_;
-};
-
-// The server as the tests see it: its windows, their titles and sizes, and
-// the events a window manager and a user would send them.
-class XView {
- public:
-  explicit XView(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
-    XSetErrorHandler(IgnoreError);  // a window may go between listing and asking
-  }
-  ~XView() {
-    if (x_ != nullptr) XCloseDisplay(x_);
-  }
-  XView(const XView&) = delete;
-  XView& operator=(const XView&) = delete;
-  bool open() const { return x_ != nullptr; }
-
-  std::string Title(Window w) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(x_, w, &name) && name != nullptr) title = name;
-    if (name != nullptr) XFree(name);
-    return title;
-  }
-
-  // A shown top-level window whose title begins with `prefix`.
-  std::optional<Window> Find(const std::string& prefix) {
-    Window root = DefaultRootWindow(x_), parent, *children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(x_, root, &root, &parent, &children, &count) != 0) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable &&
-            Title(children[i]).rfind(prefix, 0) == 0) {
-          found = children[i];
-        }
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
-  std::optional<Window> Await(const std::string& prefix, milliseconds timeout) {
-    const auto end = Clock::now() + timeout;
-    for (;;) {
-      if (auto w = Find(prefix)) return w;
-      if (Clock::now() >= end) return std::nullopt;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-  }
-
-  std::pair<int, int> Size(Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(x_, w, &a);
-    return {a.width, a.height};
-  }
-
-  // What a window manager sends when the user closes the window.
-  void Close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x_, w, False, NoEventMask, &e);
-    XFlush(x_);
-  }
-
-  // A key typed in the window, with Ctrl held or not.
-  void Type(Window w, KeySym key, bool control) {
-    XSetInputFocus(x_, w, RevertToParent, CurrentTime);
-    const unsigned held = control ? ControlMask : 0;
-    if (control) Key(w, XK_Control_L, 0, KeyPress);
-    Key(w, key, held, KeyPress);
-    Key(w, key, held, KeyRelease);
-    if (control) Key(w, XK_Control_L, held, KeyRelease);
-    XFlush(x_);
-  }
-
- private:
-  void Key(Window w, KeySym key, unsigned state, int type) {
-    XEvent e{};
-    e.xkey.type = type;
-    e.xkey.display = x_;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(x_);
-    e.xkey.time = CurrentTime;
-    e.xkey.same_screen = True;
-    e.xkey.state = state;
-    e.xkey.keycode = XKeysymToKeycode(x_, key);
-    XSendEvent(x_, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-  }
-
-  static int IgnoreError(::Display*, XErrorEvent*) { return 0; }
-
-  ::Display* x_;
-};
-
-// The window's pixels as import sees them, 8-bit RGB; empty when it failed.
-std::string Screenshot(const std::string& display, Window w, const fs::path& file) {
-  std::ostringstream command;
-  command << "timeout 20 import -display " << display << " -window 0x" << std::hex << w
-          << " -depth 8 rgb:" << file.string() << " 2>/dev/null";
-  if (std::system(command.str().c_str()) != 0) return "";
-  return ReadWhole(file);
-}
-
 // What the plane files hold, through `palette`, at `scale`: 8-bit RGB.
 std::string PlanesThroughPalette(const fs::path& dir, const std::array<int, 16>& palette, int scale) {
-  std::array<std::string, 4> planes;
-  const char* names[] = {"b.", "r.", "g.", "e."};
-  for (int p = 0; p < 4; ++p) planes[p] = ReadWhole(dir / names[p]).substr(7);
+  const SavedScreen screen(dir);
+  EXPECT_EQ(screen.problem(), "");
   std::string rgb;
   for (int y = 0; y < kScreenHeight * scale; ++y) {
     for (int x = 0; x < kScreenWidth * scale; ++x) {
-      const int index = (y / scale) * 80 + (x / scale) / 8, bit = 7 - (x / scale) % 8;
-      int colour = 0;
-      for (int p = 0; p < 4; ++p) colour |= ((static_cast<uint8_t>(planes[p][index]) >> bit) & 1) << p;
-      const Rgb c = PaletteCodeToRgb(palette[colour]);
+      const Rgb c = PaletteCodeToRgb(palette[screen.Colour(x / scale, y / scale)]);
       rgb.push_back(static_cast<char>(c.r)), rgb.push_back(static_cast<char>(c.g)),
           rgb.push_back(static_cast<char>(c.b));
     }
@@ -458,17 +122,11 @@ class WindowTest : public ::testing::Test {
     view_ = std::make_unique<XView>(server_.display());
     if (!view_->open()) GTEST_SKIP() << "Xvfb started but cannot be reached at " << server_.display();
   }
-  TerminalOptions WithWindow(const std::string& scale = "1") { return {server_.display(), scale}; }
+  PtyOptions WithWindow(const std::string& scale = "1") { return AtTerminal(server_.display(), scale); }
 
   XServer server_;
   std::unique_ptr<XView> view_;
 };
-
-std::array<int, 16> GreyPalette() {
-  std::array<int, 16> p = kStandardPalette;
-  for (int i = 1; i <= 15; ++i) p[i] = i * 273;
-  return p;
-}
 
 // A smooth hill for the relief renderer, in the height-map file's layout.
 void WriteHill(const fs::path& dir) {
@@ -505,12 +163,12 @@ TEST_P(WindowPictureTest, ShowsThePlaneFilesThroughThePalette) {
   const PictureCase& c = GetParam();
   if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
   if (!fs::exists(ProgramPath(c.program))) GTEST_SKIP() << c.program << " is not built";
-  const Scratch scratch;
-  const fs::path& dir = scratch.run;
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
   if (c.hill) WriteHill(dir);
-  TerminalRun run(c.program, dir, WithWindow(c.scale));
+  PtyRun run(c.program, dir, WithWindow(c.scale));
   run.Type(c.answers);
-  ASSERT_TRUE(run.AwaitKeyWait(seconds(120))) << run.transcript();
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(120))) << run.transcript();
   const std::optional<Window> w = view_->Await(c.program, seconds(5));
   ASSERT_TRUE(w) << "no window titled " << c.program;
   const auto [width, height] = view_->Size(*w);
@@ -522,14 +180,13 @@ TEST_P(WindowPictureTest, ShowsThePlaneFilesThroughThePalette) {
   std::string shot;
   const auto end = Clock::now() + seconds(5);  // the last refresh may be a moment behind
   do {
-    shot = Screenshot(server_.display(), *w, dir.parent_path() / "shot.rgb");
+    shot = Screenshot(server_.display(), *w);
   } while (shot != expected && Clock::now() < end);
   EXPECT_TRUE(shot == expected) << "the window differs from the plane files: "
                                 << FirstDifference(shot, expected, width);
   EXPECT_EQ(view_->Title(*w), c.title);
 
-  run.Type("x");
-  EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
   EXPECT_FALSE(view_->Await(c.program, milliseconds(0))) << "the window outlived the program";
 }
 
@@ -559,12 +216,12 @@ class WindowBreakTest : public WindowTest, public ::testing::WithParamInterface<
 // status 130, the terminal as it was, and no file written after it.
 TEST_P(WindowBreakTest, IsTheBreakKey) {
   const BreakCase& c = GetParam();
-  const Scratch scratch;
-  const fs::path& dir = scratch.run;
-  TerminalRun run("connset5", dir, WithWindow());
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
   run.Type(c.at_the_end ? kPicture : kSlowPicture);
   if (c.at_the_end) {
-    ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
+    ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.transcript();
   }
   const std::optional<Window> w = view_->Await("connset5", seconds(20));
   ASSERT_TRUE(w) << run.transcript();
@@ -574,7 +231,8 @@ TEST_P(WindowBreakTest, IsTheBreakKey) {
   } else {
     view_->Close(*w);
   }
-  EXPECT_EQ(run.Finish(seconds(60)), 130) << run.transcript();
+  // The break is seen within a pixel's work, even inside a row.
+  EXPECT_EQ(run.Finish(seconds(10)), 130) << run.transcript();
   EXPECT_NE(run.transcript().find("connset5: *Break*"), std::string::npos) << run.transcript();
   EXPECT_TRUE(SameLocalModes(run.settings(), run.initial()));
   EXPECT_EQ(FilesIn(dir), files_before);
@@ -594,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowBreakTest,
 // on the 1280 x 1024 display.
 TEST_F(WindowTest, ShowsALargeScreenScaledDownToFit) {
   if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
-  const Scratch scratch;
-  const fs::path& dir = scratch.run;
-  TerminalOptions options = WithWindow("");
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyOptions options = WithWindow("");
   options.args = {"--screen", "2000x1500"};
-  TerminalRun run("connset5", dir, options);
+  PtyRun run("connset5", dir, options);
   run.Type("1990\n1490\n-2\n0.5\n-1.25\n1.25\n30\n");
-  ASSERT_TRUE(run.AwaitKeyWait(seconds(120))) << run.transcript();
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(120))) << run.transcript();
   const std::optional<Window> w = view_->Await("connset5", seconds(5));
   ASSERT_TRUE(w) << "no window titled connset5";
   const auto [width, height] = view_->Size(*w);
@@ -618,12 +276,11 @@ TEST_F(WindowTest, ShowsALargeScreenScaledDownToFit) {
   std::string shot;
   const auto end = Clock::now() + seconds(5);  // the last refresh may be a moment behind
   do {
-    shot = Screenshot(server_.display(), *w, dir.parent_path() / "shot.rgb");
+    shot = Screenshot(server_.display(), *w);
   } while (shot != expected && Clock::now() < end);
   EXPECT_TRUE(shot == expected) << "the window differs from the picture: "
                                 << FirstDifference(shot, expected, width);
-  run.Type("x");
-  EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
 }
 
 // The processor time a process has taken so far, user and system.
@@ -642,33 +299,32 @@ double ProcessorSeconds(pid_t pid) {
 // While the window shows a screen at rest, the program takes next to no
 // processor time, however large the screen.
 TEST_F(WindowTest, ALargeScreenAtRestCostsNoTime) {
-  const Scratch scratch;
-  TerminalOptions options = WithWindow("");
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyOptions options = WithWindow("");
   options.args = {"--screen", "16384x16384"};
-  TerminalRun run("connset5", scratch.run, options);
+  PtyRun run("connset5", dir, options);
   run.Type("64\n40\n-2\n0.5\n-1.25\n1.25\n30\n");
-  ASSERT_TRUE(run.AwaitKeyWait(seconds(120))) << run.transcript();
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(120))) << run.transcript();
   ASSERT_TRUE(view_->Await("connset5", seconds(5)));
   std::this_thread::sleep_for(milliseconds(500));  // the last refreshes
   const double before = ProcessorSeconds(run.pid());
   std::this_thread::sleep_for(seconds(2));
   EXPECT_LT(ProcessorSeconds(run.pid()) - before, 0.2) << "seconds of processor time in 2 s at rest";
-  run.Type("x");
-  EXPECT_EQ(run.Finish(seconds(30)), 0) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(30)), 0) << run.transcript();
 }
 
 // A key typed in the window ends the wait for the last key as one typed at
 // the terminal does.
 TEST_F(WindowTest, AKeyInTheWindowEndsTheWait) {
-  const Scratch scratch;
-  const fs::path& dir = scratch.run;
-  TerminalRun run("connset5", dir, WithWindow());
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
   run.Type(kPicture);
-  ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.transcript();
   const std::optional<Window> w = view_->Await("connset5", seconds(5));
   ASSERT_TRUE(w);
-  view_->Type(*w, XK_space, false);
-  EXPECT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+  EXPECT_EQ(run.PressUntilEnd([&] { view_->Type(*w, XK_space, false); }, seconds(10)), 0) << run.transcript();
   EXPECT_TRUE(SameLocalModes(run.settings(), run.initial()));
 }
 
@@ -676,33 +332,31 @@ TEST_F(WindowTest, AKeyInTheWindowEndsTheWait) {
 // with standard output not a terminal no window is opened at all.
 TEST_F(WindowTest, ChangesNothingTheProgramWrites) {
   std::vector<std::string> transcripts;
-  std::vector<std::vector<std::string>> files;
+  std::vector<std::map<std::string, std::string>> files;
   for (const bool window : {false, true}) {
-    const Scratch scratch;
-    const fs::path& dir = scratch.run;
-    TerminalRun run("connset5", dir, window ? WithWindow() : TerminalOptions{std::nullopt, "1"});
+    const fs::path dir = FreshDirectory();
+    const DirectoryGuard guard{dir};
+    PtyRun run("connset5", dir, window ? WithWindow() : AtTerminal(std::nullopt, "1"));
     run.Type(kPicture);
-    ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.transcript();
+    ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.transcript();
     EXPECT_EQ(view_->Await("connset5", seconds(window ? 5 : 0)).has_value(), window);
-    run.Type("x");
-    ASSERT_EQ(run.Finish(seconds(10)), 0) << run.transcript();
+    ASSERT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
     transcripts.push_back(run.transcript());
     files.push_back(FilesIn(dir));
   }
   EXPECT_EQ(transcripts[1], transcripts[0]);
   EXPECT_EQ(files[1], files[0]);
 
-  const Scratch scratch;
-  const fs::path& dir = scratch.run;
-  TerminalOptions to_file = WithWindow();
-  to_file.output_to_file = true;
-  TerminalRun run("connset5", dir, to_file);
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyOptions to_file = WithWindow();
+  to_file.out_to_file = true;
+  PtyRun run("connset5", dir, to_file);
   run.Type(kPicture);
-  ASSERT_TRUE(run.AwaitKeyWait(seconds(60))) << run.output_file();
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.out_file();
   EXPECT_FALSE(view_->Await("connset5", milliseconds(500))) << "a window with output to a file";
-  run.Type("x");
-  EXPECT_EQ(run.Finish(seconds(10)), 0);
-  EXPECT_NE(run.output_file().find("200/200 - done."), std::string::npos);
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0);
+  EXPECT_NE(run.out_file().find("200/200 - done."), std::string::npos);
   EXPECT_EQ(FilesIn(dir), files[0]);
 }
 

@@ -1,5 +1,6 @@
 #include "tools/plane_reader.hpp"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -38,9 +39,9 @@ DecodedPlane DecodePlaneFile(std::string_view file, const PlaneFileInfo& expecte
   if (file.size() != static_cast<size_t>(kPlaneFileSize)) {
     return Refuse(std::to_string(file.size()) + " bytes long, not " + std::to_string(kPlaneFileSize));
   }
-  const uint8_t mark = static_cast<uint8_t>(file[0]);
+  const uint8_t mark = static_cast<uint8_t>(file[offsetof(PlaneFileHeader, mark)]);
   if (mark != kPlaneFileMark) return Refuse("first byte " + Hex(mark, 2) + ", not " + Hex(kPlaneFileMark, 2));
-  const uint16_t segment = Word(file, 1);
+  const uint16_t segment = Word(file, offsetof(PlaneFileHeader, segment));
   if (segment != expected.segment) {
     std::string whose = "no plane's";
     for (const PlaneFileInfo& info : kPlaneFiles) {
@@ -49,10 +50,10 @@ DecodedPlane DecodePlaneFile(std::string_view file, const PlaneFileInfo& expecte
     return Refuse("segment " + Hex(segment, 4) + " is " + whose + ", not the " +
                   PlaneName(expected.plane) + " plane's " + Hex(expected.segment, 4));
   }
-  if (const uint16_t offset = Word(file, 3); offset != 0) {
+  if (const uint16_t offset = Word(file, offsetof(PlaneFileHeader, offset)); offset != 0) {
     return Refuse("start offset " + Hex(offset, 4) + ", not 0");
   }
-  if (const uint16_t length = Word(file, 5); length != kPlaneBytes) {
+  if (const uint16_t length = Word(file, offsetof(PlaneFileHeader, length)); length != kPlaneBytes) {
     return Refuse("byte count " + std::to_string(length) + ", not " + std::to_string(kPlaneBytes));
   }
   DecodedPlane d;

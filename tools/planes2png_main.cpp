@@ -6,9 +6,7 @@
 // four files given, and writes FILE (default "planes.png"). The standard
 // palette is what the image and height programs show; grey is the one the
 // relief renderer sets for its drawing.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "common/plane_file.hpp"
 #include "common/platform_error.hpp"
 #include "common/png_file.hpp"
+#include "common/whole_file.hpp"
 #include "tools/plane_reader.hpp"
 
 namespace {
@@ -57,25 +56,6 @@ int Fail(const std::string& message) {
 
 int Usage(const std::string& what) { return fx::UsageError(kName, kUsage, what); }
 
-// The whole file, or what went wrong.
-std::string ReadWhole(const std::string& name, std::string& out) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return std::strerror(errno);
-  char chunk[1 << 15];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  const int error = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  return error ? std::strerror(error) : "";
-}
-
-// Colour 0 keeps its standard code; 1-15 are grey levels 1-15.
-fx::PaletteCodes GreyPalette() {
-  fx::PaletteCodes p = fx::kStandardPalette;
-  for (int i = 1; i < 16; ++i) p[i] = i * 0x111;
-  return p;
-}
-
 int Run(int argc, char** argv) {
   fx::PaletteCodes palette = fx::kStandardPalette;
   std::string output = "planes.png";
@@ -88,7 +68,7 @@ int Run(int argc, char** argv) {
       if (name == "standard") {
         palette = fx::kStandardPalette;
       } else if (name == "grey") {
-        palette = GreyPalette();
+        palette = fx::GreyPalette();
       } else {
         return Usage("unknown palette \"" + name + "\" (standard or grey)");
       }
@@ -118,10 +98,9 @@ int Run(int argc, char** argv) {
   std::vector<fx::DecodedPlane> planes(fx::kPlaneCount);
   fx::PlaneSet set{};
   for (int i = 0; i < fx::kPlaneCount; ++i) {
-    std::string bytes;
-    if (const std::string error = ReadWhole(inputs[i], bytes); !error.empty()) {
-      return Fail(inputs[i] + ": cannot be read (" + error + ")");
-    }
+    std::string error;
+    const std::string bytes = fx::ReadWholeFile(inputs[i], &error);
+    if (!error.empty()) return Fail(inputs[i] + ": cannot be read (" + error + ")");
     fx::DecodedPlane& plane = planes[i];
     plane = fx::DecodePlaneFile(bytes, fx::kPlaneFiles[i]);
     if (!plane.ok) return Fail(inputs[i] + ": " + plane.error);

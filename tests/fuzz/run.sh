@@ -41,6 +41,7 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds}s"
   if ! (cd "$out" && "./${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
           -print_final_stats=1 "$corpus" 2>"$out/$t.log"); then
+    tail -n 30 "$out/$t.log" >&2
     echo "   $t FAILED; see $out/$t.log and the crash file in $out" >&2
     status=1
   else
