@@ -1,6 +1,7 @@
 #include "connset/connset.hpp"
 
 #include "common/orbit_lanes.hpp"
+#include "common/quadratic_lanes.hpp"
 
 namespace fx {
 namespace {
@@ -128,7 +129,8 @@ FX_LITERAL_AND_FAST_POINT_COUNT(Connset5, Connset5Count)
 
 bool Connset5::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
                              std::span<Int16> counts) const {
-  return LanedOrbitCounts<kOrbitLanes>(Connset5Rule{}, x0s, y0, N, counts);
+  return QuadraticRowCounts(Connset5Rule{}, QuadraticForm{.julia = false, .escape = 4, .escape_count = 0},
+                            x0s, y0, N, counts);
 }
 
 }  // namespace fx

@@ -2,6 +2,7 @@
 
 #include "common/orbit_cycle.hpp"
 #include "common/orbit_lanes.hpp"
+#include "common/quadratic_lanes.hpp"
 
 namespace fx {
 namespace {
@@ -280,7 +281,9 @@ Int16 Fillset10::Count(Real x0, Real y0, Int16 N) const {
 
 bool Fillset10::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
                               std::span<Int16> counts) const {
-  return LanedOrbitCounts<kOrbitLanes>(QuadraticEscape{A, B, kEscapeIteration}, x0s, y0, N, counts);
+  return QuadraticRowCounts(QuadraticEscape{A, B, kEscapeIteration},
+                            QuadraticForm{.julia = true, .a = A, .b = B, .escape = 9, .escape_count = 0},
+                            x0s, y0, N, counts);
 }
 
 template <class Cycle>
@@ -290,7 +293,9 @@ Int16 Fillset11::Count(Real x0, Real y0, Int16 N) const {
 
 bool Fillset11::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
                               std::span<Int16> counts) const {
-  return LanedOrbitCounts<kOrbitLanes>(QuadraticEscape{A, B, kEscapeColour}, x0s, y0, N, counts);
+  return QuadraticRowCounts(QuadraticEscape{A, B, kEscapeColour},
+                            QuadraticForm{.julia = true, .a = A, .b = B, .escape = 9, .escape_count = 7},
+                            x0s, y0, N, counts);
 }
 
 FX_LITERAL_AND_FAST_POINT_COUNT(Fillset1, Count)

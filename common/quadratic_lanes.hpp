@@ -1,0 +1,138 @@
+#pragma once
+// z² + c for a whole row in vector lanes of doubles (eight with AVX-512,
+// four with AVX2), with every count exactly what the extended unit's loop
+// gives. The step, as the rules write it, with every name a single:
+//
+//   X2 = x·x, Y2 = y·y                 stored
+//   X2 + Y2 > E                        E = 4 or 9, compared unrounded
+//   y = (2·x)·y + cy                   stored
+//   x = (X2 − Y2) + cx                 stored
+//
+// Why the lanes' doubles give the same singles (round to nearest throughout,
+// the processor's default, which nothing in the suite changes; every single
+// value is exactly a double):
+//
+// 1. A product of two singles (24-bit significands) has at most 48
+//    significant bits and lies within 2^-298 … 2^256: it is exact in double
+//    as in extended. So x·x, y·y and (2·x)·y are the same exact values in
+//    both, and X2, Y2 are the same single: one rounding of the same value.
+// 2. A sum or difference of two doubles is exact in double when its two-sum
+//    error is zero (Knuth's two-sum gives that error exactly in
+//    round-to-nearest without overflow, and these values are far below the
+//    double range); an exact double is also exact in extended. X2 − Y2 feeds
+//    the next sum unrounded, so it must be exact: otherwise the lane hands
+//    its point back.
+// 3. A value s that is rounded once, then stored to single: extended gives
+//    the single nearest round64(s), the lanes the single nearest d =
+//    round53(s). Every midpoint between neighbouring singles is a double and
+//    an extended value, and rounding is monotone, so round53 and round64 both
+//    keep s between the same two midpoints; if d is not itself a midpoint,
+//    round64(s) is not one either (it could be one only if s lay within half
+//    an extended unit of it, and then d would be that midpoint too), and both
+//    give the single between them. If d is a midpoint and exact (two-sum
+//    error zero), both hold s itself and round its tie the same way. The
+//    lanes hand back every inexact d that lies exactly halfway between two
+//    singles, which leaves the stores (2·x)·y + cy and (X2 − Y2) + cx
+//    covered. (Exact midpoints are common: a row's point such as 1.25 has
+//    few bits, and so have its products.)
+// 4. A comparison of X2 + Y2 with E: both are rounded from the same exact
+//    sum, E is a double and an extended value, and rounding is monotone, so
+//    both sides decide as the exact sum does unless the rounded value equals
+//    E; extended can round to E only where double does too. The lanes hand
+//    back every sum equal to E.
+// 5. Range: a value to be stored that is neither zero nor within the normal
+//    single range is handed back (a store past the largest single is the
+//    Overflow error, and the halfway test of 3 reads the bits that a normal
+//    single drops). Nothing can become infinite or NaN in double first: the inputs
+//    are finite singles and 2^257 is the largest magnitude in a step.
+// 6. The counter: with N = 32767 the literal loop's counter overflows after
+//    the last iteration and an orbit found to repeat raises that error too,
+//    so there every point that does not escape is handed back.
+//
+// The lanes keep the orbit's state as singles (in doubles) and watch it for
+// an exact repeat exactly as OrbitCycle does (Brent's saves at 1, 2, 4, …,
+// the two singles compared bit for bit). A handed-back point is computed
+// again from its start by the rule's own scalar loop, with its errors; the
+// lanes never have to be right about a hard case, only to see it.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/arith.hpp"
+#include "common/break_key.hpp"
+#include "common/lane_width.hpp"
+#include "common/orbit_cycle.hpp"
+#include "common/orbit_lanes.hpp"
+#include "common/quadratic_row.hpp"
+
+namespace fx {
+
+// Which z² + c a picture iterates.
+struct QuadraticForm {
+  bool julia;          // true: z starts at the point and c = a + b·i; false: z from 0, c the point
+  Real a = 0, b = 0;
+  Int16 escape;        // the orbit stops once x² + y² > escape
+  Int16 escape_count;  // the count of an escaping point; 0: the iteration
+};
+
+enum class LaneOutcome { kDone, kNoLanes, kBreak };
+
+// The row on the lanes of ChosenLaneWidth(); kNoLanes for the scalar width.
+LaneOutcome RunQuadraticLanes(const QuadraticRow& row);
+
+// How many points went through the lanes and how many were handed back,
+// since the last call (for the benchmark's hand-back rate).
+struct LaneTally {
+  long long points = 0, handed_back = 0;
+};
+void AddToLaneTally(long long points, long long handed_back);
+LaneTally TakeLaneTally();
+
+// counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
+// `rule` is the z² + c that `form` describes: in the lanes where the machine
+// has them, else as LanedOrbitCounts. False, leaving the row to be computed
+// point by point, when a point raises an error or the break key is pressed.
+template <class Rule>
+bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<const Real> x0s,
+                        Real y0, Int16 N, std::span<Int16> counts) {
+  if (N < Int16(1) || ChosenLaneWidth() == LaneWidth::kScalar) {
+    return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
+  }
+  thread_local std::vector<float> points;
+  thread_local std::vector<int16_t> lane_counts;
+  thread_local std::vector<uint8_t> handed_back;
+  const size_t columns = x0s.size();
+  points.resize(columns);
+  lane_counts.resize(columns);
+  handed_back.resize(columns);
+  for (size_t j = 0; j < columns; ++j) points[j] = x0s[j].value();
+  const QuadraticRow row{points.data(), static_cast<int>(columns), y0.value(), form.julia,
+                   form.a.value(), form.b.value(), static_cast<float>(form.escape.value()),
+                   static_cast<int16_t>(form.escape_count.value()), N.value(),
+                   lane_counts.data(), handed_back.data(), &BreakPressed};
+  switch (RunQuadraticLanes(row)) {
+    case LaneOutcome::kNoLanes:
+      return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
+    case LaneOutcome::kBreak:
+      return false;  // the pixel loop meets the key at once
+    case LaneOutcome::kDone:
+      break;
+  }
+  long long back = 0;
+  try {
+    for (size_t j = 0; j < columns; ++j) {
+      if (handed_back[j] != 0) {
+        ++back;
+        counts[j] = OrbitCount<OrbitCycle>(rule, x0s[j], y0, N);
+      } else {
+        counts[j] = lane_counts[j];
+      }
+    }
+  } catch (const PlatformError&) {
+    return false;
+  }
+  AddToLaneTally(static_cast<long long>(columns), back);
+  return true;
+}
+
+}  // namespace fx

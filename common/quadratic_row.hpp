@@ -1,0 +1,29 @@
+#pragma once
+// One row of z² + c for the vector lanes, in plain terms: the lanes' files
+// are compiled for wider instruction sets than the rest of the suite, so
+// nothing they include may carry inline code that another file could end up
+// sharing. See quadratic_lanes.hpp for what the lanes compute and why it is
+// exactly what the extended unit computes.
+#include <cstdint>
+
+namespace fx {
+
+struct QuadraticRow {
+  const float* x0s;  // the columns' points
+  int columns;
+  float y0;          // the row's point
+  bool julia;        // true: z starts at the point, c = a + b·i; false: z from 0, c the point
+  float a, b;
+  float escape;      // the orbit stops once x² + y² > escape (a whole number)
+  int16_t escape_count;  // the count of an escaping point; 0: the iteration
+  int n;             // the iteration limit, 1 or more
+  int16_t* counts;        // out: each point's count, where not handed back
+  uint8_t* handed_back;   // out: 1 where a guard fired and the point is left to the scalar path
+  bool (*break_pressed)();  // polled at every new point
+};
+
+// Each returns false, with the row given up, when the break key was pressed.
+bool QuadraticLanes8(const QuadraticRow& row);  // AVX-512: eight doubles a vector
+bool QuadraticLanes4(const QuadraticRow& row);  // AVX2: four
+
+}  // namespace fx
