@@ -1,0 +1,211 @@
+// The z² + c rows in vector lanes against the literal loop, point by point,
+// on every lane width this machine has (the narrower ones forced through
+// FX_LANES, the scalar path too): random rows over deep zooms and tiny
+// imaginary parts, and values made to hit each guard, where the guard must
+// also be seen to hand its point back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/break_key.hpp"
+#include "common/lane_width.hpp"
+#include "common/quadratic_lanes.hpp"
+#include "connset/connset.hpp"
+#include "fillset/fillset.hpp"
+
+namespace fx {
+namespace {
+
+// FX_LANES set for the life of the object.
+class ForcedWidth {
+ public:
+  explicit ForcedWidth(LaneWidth w) { setenv("FX_LANES", LaneWidthName(w), 1); }
+  ~ForcedWidth() { unsetenv("FX_LANES"); }
+  ForcedWidth(const ForcedWidth&) = delete;
+  ForcedWidth& operator=(const ForcedWidth&) = delete;
+};
+
+std::vector<LaneWidth> WidthsOfThisMachine() {
+  std::vector<LaneWidth> widths;
+  for (LaneWidth w : {LaneWidth::kScalar, LaneWidth::kAvx2, LaneWidth::kAvx512}) {
+    if (w <= MachineLaneWidth()) widths.push_back(w);
+  }
+  return widths;
+}
+
+// A row's counts, or nullopt when some point of it raises an error: then the
+// row must be left to the pixel loop, which meets the error in its place.
+using RowCounts = std::optional<std::vector<int>>;
+
+template <class V>
+RowCounts LiteralRow(const V& v, const std::vector<Real>& x0s, Real y0, Int16 N) {
+  std::vector<int> counts;
+  try {
+    for (Real x0 : x0s) counts.push_back(v.PointCount(x0, y0, N).value());
+  } catch (const PlatformError&) {
+    return std::nullopt;
+  }
+  return counts;
+}
+
+template <class V>
+RowCounts LaneRow(const V& v, const std::vector<Real>& x0s, Real y0, Int16 N) {
+  std::vector<Int16> counts(x0s.size());
+  if (!v.RowCountsFast(x0s, y0, N, counts)) return std::nullopt;
+  std::vector<int> out;
+  for (Int16 c : counts) out.push_back(c.value());
+  return out;
+}
+
+Fillset10 MakeJulia10(float a, float b) {
+  Fillset10 v;
+  v.A = a;
+  v.B = b;
+  return v;
+}
+Fillset11 Julia11(float a, float b) {
+  Fillset11 v;
+  v.A = a;
+  v.B = b;
+  return v;
+}
+
+// Each picture's row, literal and in lanes; false when they differ.
+template <class V>
+void ExpectSameRow(const V& v, const std::vector<Real>& x0s, Real y0, Int16 N, const std::string& what) {
+  const RowCounts literal = LiteralRow(v, x0s, y0, N);
+  const RowCounts lanes = LaneRow(v, x0s, y0, N);
+  ASSERT_EQ(literal.has_value(), lanes.has_value()) << what << ": one of them raised";
+  if (literal) {
+    EXPECT_EQ(*literal, *lanes) << what;
+  }
+}
+
+std::string Describe(LaneWidth w, const char* rule, float y0, int N) {
+  return std::string(LaneWidthName(w)) + " " + rule + " y0=" + std::to_string(y0) + " N=" + std::to_string(N);
+}
+
+TEST(VectorLanesTest, ChoosesNoWiderThanTheMachine) {
+  {
+    ForcedWidth scalar(LaneWidth::kScalar);
+    EXPECT_EQ(ChosenLaneWidth(), LaneWidth::kScalar);
+  }
+  setenv("FX_LANES", "avx512", 1);
+  EXPECT_EQ(ChosenLaneWidth(), MachineLaneWidth());  // never wider than the processor
+  setenv("FX_LANES", "fastest", 1);
+  EXPECT_EQ(ChosenLaneWidth(), MachineLaneWidth());
+  unsetenv("FX_LANES");
+  EXPECT_EQ(ChosenLaneWidth(), MachineLaneWidth());
+}
+
+TEST(VectorLanesTest, RandomRowsMatchTheLiteralLoop) {
+  std::mt19937 rng(15);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    ForcedWidth forced(w);
+    for (int round = 0; round < 60; ++round) {
+      // Views from the whole set to deep zooms near its edge, rows on and
+      // next to the real axis, and now and then one past the single range.
+      const int kind = round % 6;
+      const float scale = kind == 0 ? 2.0f : kind == 1 ? 1e-3f : kind == 2 ? 1e-6f : 0.3f;
+      const float cx = kind <= 2 ? -0.7453f : unit(rng), cy = kind <= 2 ? 0.1127f : unit(rng);
+      const int columns = 1 + static_cast<int>(rng() % 90);
+      std::vector<Real> x0s;
+      for (int j = 0; j < columns; ++j) x0s.push_back(Real(cx + scale * unit(rng)));
+      if (kind == 5) x0s[rng() % x0s.size()] = Real(3e19f);
+      const float y0 = kind == 3 ? 0.0f : kind == 4 ? std::ldexp(unit(rng), -30) : cy + scale * unit(rng);
+      const int N = round % 10 == 9 ? 32767 : 1 + static_cast<int>(rng() % 3000);
+      const float a = unit(rng), b = unit(rng);
+      ExpectSameRow(Connset5{}, x0s, Real(y0), Int16(N), Describe(w, "connset5", y0, N));
+      // Julia sets with attracting cycles (c in the cardioid and a bulb) and random c.
+      const float ja = round % 3 == 0 ? -0.12f : round % 3 == 1 ? -1.1f : a;
+      const float jb = round % 3 == 0 ? 0.75f : round % 3 == 1 ? 0.05f : b;
+      ExpectSameRow(MakeJulia10(ja, jb), x0s, Real(y0), Int16(N), Describe(w, "fillset10", y0, N));
+      ExpectSameRow(Julia11(ja, jb), x0s, Real(y0), Int16(N), Describe(w, "fillset11", y0, N));
+    }
+  }
+}
+
+float Pow2(int e) { return std::ldexp(1.0f, e); }
+
+// A row of the Julia set of z² + (a + b·i) from one hostile start point,
+// with ordinary points on both sides of it.
+struct HostileCase {
+  const char* what;
+  float x0, y0, a, b;
+  int N;
+  bool handed_back;  // the guard must fire
+};
+
+TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
+  const float kMax = 3.4028235e38f;
+  const HostileCase cases[] = {
+      // x² + y² rounds to 9 in double but exceeds it in extended: escapes at once.
+      {"sum 9 + 2^-60", 3.0f, Pow2(-30), 0.0f, 0.0f, 50, true},
+      {"sum exactly 9", 3.0f, 0.0f, 0.0f, 0.0f, 50, true},
+      // One iteration, so that the point's only chance to be handed back is
+      // the step's guard. (2x)·y + b = 1 + 2^-24 + 2^-60: double lands
+      // halfway between singles, and its tie goes the other way.
+      {"halfway y", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f, 1, true},
+      // (x² − y²) + a = (1 + 2^-23) + 2^-24 − 2^-60: the same for x.
+      {"halfway x", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.0f, 1, true},
+      // x² − y² = 1 − 2^-60, not exact in double.
+      {"difference far apart", 1.0f, Pow2(-30), 0.0f, 0.0f, 1, true},
+      {"halfway y, then on", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f, 60, true},
+      {"subnormal start", 1e-40f, 1e-40f, 0.25f, 0.0f, 200, false},
+      {"subnormal c", 0.0f, 0.0f, 1e-40f, -1e-41f, 200, false},
+      {"square overflows", 1e20f, 0.5f, 0.0f, 0.0f, 50, true},
+      {"c at the largest single", 0.5f, 0.5f, 0.0f, kMax, 50, true},
+      {"N = 32767 settled", 0.0f, 0.0f, 0.0f, 0.0f, 32767, true},
+      {"N = 32767 escapes", 2.5f, 2.5f, 0.0f, 0.0f, 32767, false},
+  };
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    if (w == LaneWidth::kScalar) continue;
+    ForcedWidth forced(w);
+    for (const HostileCase& c : cases) {
+      const std::string what = std::string(LaneWidthName(w)) + " " + c.what;
+      // The row's own point is y0; each column is a start point x0. Alone,
+      // so that the tally is the hostile point's; then among ordinary points.
+      const Fillset10 v = MakeJulia10(c.a, c.b);
+      TakeLaneTally();
+      ExpectSameRow(v, {Real(c.x0)}, Real(c.y0), Int16(c.N), what);
+      const LaneTally tally = TakeLaneTally();
+      // A row with an error is not tallied: the error itself was handed back.
+      if (c.handed_back && LiteralRow(v, {Real(c.x0)}, Real(c.y0), Int16(c.N))) {
+        EXPECT_EQ(tally.handed_back, 1) << what;
+      }
+      ExpectSameRow(v, {Real(0.3f), Real(-1.9f), Real(c.x0), Real(0.1f), Real(2.9f)}, Real(c.y0),
+                    Int16(c.N), what + " among others");
+    }
+    // The Mandelbrot form: z from 0, c the point; x² + y² = 4 + 2^-60 at k = 2.
+    TakeLaneTally();
+    ExpectSameRow(Connset5{}, {Real(2.0f)}, Real(Pow2(-30)), Int16(100), "connset5 sum 4 + 2^-60");
+    EXPECT_EQ(TakeLaneTally().handed_back, 1);
+    // Overflow mid-row: the row goes to the pixel loop.
+    std::vector<Real> wide(40, Real(-0.1f));
+    wide[23] = Real(1e30f);
+    EXPECT_FALSE(LaneRow(Connset5{}, wide, Real(0.2f), Int16(1000)).has_value());
+  }
+}
+
+TEST(VectorLanesTest, BreakKeyGivesUpTheRow) {
+  const std::vector<Real> x0s(64, Real(-0.1f));  // points that settle
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    ForcedWidth forced(w);
+    PressBreak();
+    const RowCounts row = LaneRow(Connset5{}, x0s, Real(0.1f), Int16(30000));
+    ClearBreak();
+    if (w != LaneWidth::kScalar) {
+      EXPECT_FALSE(row.has_value()) << LaneWidthName(w);
+    }
+    EXPECT_TRUE(LaneRow(Connset5{}, x0s, Real(0.1f), Int16(30000)).has_value()) << LaneWidthName(w);
+  }
+}
+
+}  // namespace
+}  // namespace fx
