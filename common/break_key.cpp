@@ -9,9 +9,12 @@
 namespace fx {
 namespace {
 
-volatile std::sig_atomic_t g_break = 0;
+// Set by the signal handler, on whichever thread it runs, and read by the
+// workers: a lock-free atomic, which is also safe to touch in a handler.
+std::atomic<int> g_break{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnBreak(int) { g_break = 1; }
+extern "C" void OnBreak(int) { g_break.store(1, std::memory_order_relaxed); }
 
 std::atomic<StepHook> g_hook{nullptr};
 void* g_hook_context = nullptr;
@@ -34,24 +37,24 @@ void InstallBreakKey() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool BreakPressed() { return g_break != 0; }
+bool BreakPressed() { return g_break.load(std::memory_order_relaxed) != 0; }
 
 void CheckBreak() {
   if (g_hook.load(std::memory_order_relaxed) != nullptr && --t_steps_left <= 0) {
     t_steps_left = g_hook_every;
     RunStepHook();
   }
-  if (g_break) Raise(ErrorKind::Break);
+  if (BreakPressed()) Raise(ErrorKind::Break);
 }
 
 void CheckBreakLongStep() {
   RunStepHook();
-  if (g_break) Raise(ErrorKind::Break);
+  if (BreakPressed()) Raise(ErrorKind::Break);
 }
 
-void ClearBreak() { g_break = 0; }
+void ClearBreak() { g_break.store(0, std::memory_order_relaxed); }
 
-void PressBreak() { g_break = 1; }
+void PressBreak() { g_break.store(1, std::memory_order_relaxed); }
 
 void SetStepHook(StepHook hook, void* context, int every) {
   g_hook_context = context;
