@@ -1,20 +1,28 @@
 // The image frame drawn the literal way (one pixel at a time, every
 // iteration) and the fast way (exact periodicity checking, rows on one core
 // and on every core), on full-screen pictures whose sets cover much of the
-// view. Each case is named "<picture>/<way>"; bench/run.sh sets the ways of
-// a picture side by side. The counter "picture" is a checksum of the screen,
-// the same for every way of one picture; "stays" the share of its pixels
-// whose point never stopped.
+// view; where a rule runs in vector lanes, also the fast way forced to the
+// scalar path and to AVX2 (FX_LANES) on one core. Each case is named
+// "<picture>/<way>"; bench/run.sh sets the ways of a picture side by side.
+// The counter "picture" is a checksum of the screen, the same for every way
+// of one picture; "stays" the share of its pixels whose point never
+// stopped; "handed_back" the percentage of the lanes' points handed back to
+// the scalar path.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/image_frame.hpp"
+#include "common/lane_width.hpp"
 #include "common/machine.hpp"
+#include "common/quadratic_lanes.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
 #include "heightdata/height_data.hpp"
@@ -64,6 +72,7 @@ void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, i
     if (p.WX.value() > kScreenWidth || p.WY.value() > kScreenHeight) {
       machine.screen = GraphicsScreen(p.WX.value(), p.WY.value());
     }
+    TakeLaneTally();
     for (auto _ : state) {
       if (threads == 0) {
         DrawPicture(machine, variant, p);
@@ -72,27 +81,41 @@ void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, i
       }
       benchmark::ClobberMemory();
     }
+    const LaneTally tally = TakeLaneTally();
     state.counters["picture"] = ScreenChecksum(machine.screen);
     state.counters["stays"] = ShareThatStays(machine.screen);
+    if (tally.points > 0) state.counters["handed_back"] = 100.0 * tally.handed_back / tally.points;
     state.counters["cores"] = threads;
   }
   std::fclose(out);
 }
 
-// The three ways of one picture, each a case run(state, threads) with
-// threads 0 for the literal way. A costly literal way runs once (at
-// N = 10000 it takes seconds); the others are repeated, so that the fastest
-// of a few runs can stand for a machine that others share.
+// The ways of one picture, each a case run(state, threads) with threads 0
+// for the literal way; with `lanes`, also the scalar path and AVX2 on one
+// core. A costly literal way runs once (at N = 10000 it takes seconds); the
+// others are repeated, so that the fastest of a few runs can stand for a
+// machine that others share.
 void RegisterWays(const std::string& picture, bool literal_once,
-                  const std::function<void(benchmark::State&, int)>& run) {
-  const struct {
+                  const std::function<void(benchmark::State&, int)>& run, bool lanes = false) {
+  struct Way {
     const char* way;
     int threads;
-  } ways[] = {{"literal", 0}, {"fast_1", 1}, {"fast_all", AllCores()}};
-  for (const auto& w : ways) {
+    const char* width;  // FX_LANES for the case; nullptr: the machine's own
+  };
+  std::vector<Way> ways = {{"literal", 0, nullptr}};
+  if (lanes) {
+    ways.push_back({"scalar_1", 1, "scalar"});
+    if (MachineLaneWidth() > LaneWidth::kAvx2) ways.push_back({"avx2_1", 1, "avx2"});
+  }
+  ways.push_back({"fast_1", 1, nullptr});
+  ways.push_back({"fast_all", AllCores(), nullptr});
+  for (const Way& w : ways) {
     auto* b = benchmark::RegisterBenchmark(
-        (picture + "/" + w.way).c_str(),
-        [run, threads = w.threads](benchmark::State& state) { run(state, threads); });
+        (picture + "/" + w.way).c_str(), [run, w](benchmark::State& state) {
+          if (w.width != nullptr) setenv("FX_LANES", w.width, 1);
+          run(state, w.threads);
+          unsetenv("FX_LANES");
+        });
     b->Unit(benchmark::kMillisecond)->UseRealTime();
     if (w.threads == 0 && literal_once) {
       b->Iterations(1);
@@ -106,9 +129,12 @@ template <MapVariant V>
 void Register(const std::string& picture, V variant, const FrameParameters& p) {
   variant.FirstPrecomputation();
   variant.SecondPrecomputation();
-  RegisterWays(picture, true, [variant, p](benchmark::State& state, int threads) {
-    Draw(state, variant, p, threads);
-  });
+  constexpr bool kLanes = requires(std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
+    variant.RowCountsFast(x0s, y0, p.N, counts);
+  };
+  RegisterWays(
+      picture, true, [variant, p](benchmark::State& state, int threads) { Draw(state, variant, p, threads); },
+      kLanes);
 }
 
 // The height program's walk: the picture and the grid of escape heights.

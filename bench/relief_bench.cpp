@@ -1,11 +1,15 @@
 // The relief renderer's drawing, simple and fine, the literal way (one
 // triangle after another) and the fast way (rows of cells on one core and on
 // every core), on the 101 × 101 Mandelbrot landscape that hgtconn writes for
-// the typical use (Height 20, N = 100, −2…0.6 × −1.3…1.3). Each case is named
-// "<picture>/<way>" as bench/run.sh expects; the counter "picture" is a
-// checksum of the screen, the same for every way of one picture.
+// the typical use (Height 20, N = 100, −2…0.6 × −1.3…1.3); and the fine
+// drawing as a whole run of the relief program, start-up, dialogue and files
+// included ("process"). Each case is named "<picture>/<way>" as bench/run.sh
+// expects; the counter "picture" is a checksum of the screen, the same for
+// every way of one picture.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,15 +55,32 @@ struct QuietMachine {
   Machine machine;
 };
 
+// A directory that holds the map hgtconn writes for the typical use, for as
+// long as the program runs; empty when hgtconn cannot run.
+const std::string& MapDirectory() {
+  static const struct Dir {
+    Dir() {
+      std::string d = (std::filesystem::temp_directory_path() / "relief-bench-XXXXXX").string();
+      if (!mkdtemp(d.data())) return;
+      const std::string command = "cd '" + d +
+                                  "' && printf '101\\n101\\n20\\n-2\\n0.6\\n-1.3\\n1.3\\n100\\n\\n' | '" +
+                                  FX_BIN_DIR "/hgtconn' > /dev/null";
+      if (std::system(command.c_str()) == 0) path = d;
+      else std::filesystem::remove_all(d);
+    }
+    ~Dir() {
+      if (!path.empty()) std::filesystem::remove_all(path);
+    }
+    std::string path;
+  } dir;
+  return dir.path;
+}
+
 // The map that hgtconn writes, read and carried through the phases before
 // the drawing; empty when hgtconn cannot run.
 std::unique_ptr<ReliefScene> LoadScene(int simple) {
-  std::string dir = (std::filesystem::temp_directory_path() / "relief-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return nullptr;
-  const std::string command = "cd '" + dir +
-                              "' && printf '101\\n101\\n20\\n-2\\n0.6\\n-1.3\\n1.3\\n100\\n\\n' | '" +
-                              FX_BIN_DIR "/hgtconn' > /dev/null";
-  const bool written = std::system(command.c_str()) == 0;
+  const std::string& dir = MapDirectory();
+  const bool written = !dir.empty();
   auto s = std::make_unique<ReliefScene>();
   if (written) {
     QuietMachine quiet(std::string(12, '\n'));
@@ -71,7 +94,6 @@ std::unique_ptr<ReliefScene> LoadScene(int simple) {
     GetPolyVect(*s, quiet.machine);
     if (s->Simple != -1) GetTopVect(*s, quiet.machine);
   }
-  std::filesystem::remove_all(dir);
   if (!written) return nullptr;
   return s;
 }
@@ -84,6 +106,58 @@ uint32_t ScreenChecksum(const GraphicsScreen& screen) {
     }
   }
   return h;
+}
+
+// The colours of the plane files b. r. g. e. in `dir`, checksummed as
+// ScreenChecksum does; 0 when one is missing.
+uint32_t PlaneFilesChecksum(const std::string& dir) {
+  std::string planes[kPlaneCount];
+  const char* names[kPlaneCount] = {"b.", "r.", "g.", "e."};
+  for (int p = 0; p < kPlaneCount; ++p) {
+    std::ifstream in(dir + "/" + names[p], std::ios::binary);
+    planes[p].assign(std::istreambuf_iterator<char>(in), {});
+    if (planes[p].size() != 7 + kPlaneBytes) return 0;
+  }
+  uint32_t h = 2166136261u;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const size_t at = 7 + static_cast<size_t>(y * (kScreenWidth / 8) + x / 8);
+      uint32_t c = 0;
+      for (int p = 0; p < kPlaneCount; ++p) c |= ((static_cast<uint8_t>(planes[p][at]) >> (7 - x % 8)) & 1u) << p;
+      h = (h ^ c) * 16777619u;
+    }
+  }
+  return h;
+}
+
+// The relief program drawing the map finely, every answer its default, as a
+// whole process: from its start to its exit.
+void RunFineProcess(benchmark::State& state) {
+  const std::string& dir = MapDirectory();
+  if (dir.empty()) {
+    state.SkipWithError("hgtconn did not write map.dat");
+    return;
+  }
+  const std::string answers = dir + "/answers.txt";
+  std::ofstream(answers) << std::string(11, '\n') << "0\n";
+  const std::string program = FX_BIN_DIR "/relief";
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, answers.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || status != 0) {
+      state.SkipWithError("relief did not run");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  state.counters["picture"] = PlaneFilesChecksum(dir);
+  state.counters["cores"] = AllCores();
 }
 
 // DisplayMap (threads 0) or DisplayMapFast on `threads` cores, on a screen
@@ -135,6 +209,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   fx::Register("relief_simple", -1);
   fx::Register("relief_fine", 0);
+  benchmark::RegisterBenchmark("relief_fine/process", fx::RunFineProcess)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(5)
+      ->DisplayAggregatesOnly(true);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -8,19 +8,24 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-bench
 
 # The benchmark programs. Each case is named "<picture>/<way>", the way one
-# of literal (one pixel at a time, every iteration), fast_1 (the fast way on
-# one core) or fast_all (on every core), and carries the counter "picture",
-# a checksum of what it drew; the table below sets the ways of a picture side
-# by side. A program whose cases follow that naming joins the table by being
-# listed here.
+# of literal (one pixel at a time, every iteration), scalar_1 and avx2_1 (the
+# fast way on one core, its vector lanes forced to the scalar path or to
+# AVX2), fast_1 (the fast way on one core, at the machine's widest lanes),
+# fast_all (on every core) or process (the whole program run, start-up and
+# files included), and carries the counter "picture", a checksum of what it
+# drew, and where lanes ran "handed_back", the percentage of their points
+# given back to the scalar path; the table below sets the ways of a picture
+# side by side. A program whose cases follow that naming joins the table by
+# being listed here.
 benches=(
   frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, fillset10, rootbasin1, hgtconn at 201 × 201
-  relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes
+  relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes; the fine run whole
 )
 
 # Google Benchmark is among the test packages.
 "$root/scripts/build.sh" --for-tests "$build" -DFX_TESTS=OFF -DFX_BENCH=ON
 
+load=$(cut -d" " -f1-3 /proc/loadavg)
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for b in "${benches[@]}"; do
@@ -28,9 +33,10 @@ for b in "${benches[@]}"; do
 done
 
 echo
-echo "cores: $(nproc)"
+echo "cores: $(nproc); load average before the run: $load; lanes: $(grep -o -m1 -w avx512f /proc/cpuinfo || grep -o -m1 -w avx2 /proc/cpuinfo || echo scalar)"
 # Per picture: the fastest run of each way (repetitions included), in
-# milliseconds, and whether the ways drew the same screen.
+# milliseconds, their ratios, the lanes' hand-back rate (on one core) and
+# whether the ways drew the same screen.
 awk '
   function flush() {
     if (name == "" || aggregate) return
@@ -39,6 +45,7 @@ awk '
     if (!(pic in seen)) { seen[pic] = 1; order[++pictures] = pic }
     key = pic SUBSEP way
     if (!(key in ms) || t < ms[key]) ms[key] = t
+    if (back != "" && way == "fast_1") handed[pic] = back
     if (sum != "") {
       if (!(pic in first)) first[pic] = sum
       else if (first[pic] != sum) differs[pic] = 1
@@ -47,7 +54,7 @@ awk '
   /"name":/ {
     flush()
     name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name)
-    aggregate = 0; sum = ""; t = 0
+    aggregate = 0; sum = ""; back = ""; t = 0
   }
   /"run_type": "aggregate"/ { aggregate = 1 }
   /"real_time":/ { v = $2; sub(/,$/, "", v); t = v + 0 }
@@ -56,18 +63,25 @@ awk '
     t *= (u == "ns" ? 1e-6 : u == "us" ? 1e-3 : u == "s" ? 1e3 : 1)
   }
   /"picture":/ { sum = $2; sub(/,$/, "", sum) }
-  function cell(key) { return (key in ms) ? sprintf("%.1f ms", ms[key]) : "-" }
-  function ratio(a, b) { return ((a in ms) && (b in ms) && ms[b] > 0) ? sprintf("%.1f", ms[a] / ms[b]) : "-" }
+  /"handed_back":/ { back = $2; sub(/,$/, "", back) }
+  function cell(p, w) { return ((p SUBSEP w) in ms) ? sprintf("%.1f", ms[p SUBSEP w]) : "-" }
+  function ratio(p, a, b) {
+    return ((p SUBSEP a) in ms) && ((p SUBSEP b) in ms) && ms[p SUBSEP b] > 0 ?
+           sprintf("%.1f", ms[p SUBSEP a] / ms[p SUBSEP b]) : "-"
+  }
   END {
     flush()
-    printf "%-18s %12s %12s %12s %10s %10s %10s  %s\n", "picture", "literal", "fast 1 core", "fast all", \
-           "lit/fast1", "lit/all", "fast1/all", "same picture"
+    printf "%-18s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", "picture (ms)", \
+           "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "process", "lit/f1", "sc1/f1", \
+           "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/proc", "back %", "same picture"
     for (i = 1; i <= pictures; ++i) {
       p = order[i]
-      printf "%-18s %12s %12s %12s %10s %10s %10s  %s\n", p, cell(p SUBSEP "literal"), \
-             cell(p SUBSEP "fast_1"), cell(p SUBSEP "fast_all"), \
-             ratio(p SUBSEP "literal", p SUBSEP "fast_1"), ratio(p SUBSEP "literal", p SUBSEP "fast_all"), \
-             ratio(p SUBSEP "fast_1", p SUBSEP "fast_all"), (p in differs) ? "NO" : "yes"
+      printf "%-18s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", p, \
+             cell(p, "literal"), cell(p, "scalar_1"), cell(p, "avx2_1"), cell(p, "fast_1"), \
+             cell(p, "fast_all"), cell(p, "process"), ratio(p, "literal", "fast_1"), \
+             ratio(p, "scalar_1", "fast_1"), ratio(p, "scalar_1", "avx2_1"), ratio(p, "fast_1", "fast_all"), \
+             ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), ratio(p, "literal", "process"), \
+             (p in handed) ? sprintf("%.2f", handed[p]) : "-", (p in differs) ? "NO" : "yes"
     }
   }
 ' "$results"/*.json

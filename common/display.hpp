@@ -45,7 +45,8 @@ class NullDisplay final : public Display {
 std::unique_ptr<Display> OpenDisplay(std::string_view name, int width = kScreenWidth,
                                      int height = kScreenHeight);
 
-// The window driver of this build; nullptr when it cannot open a window.
+// The window driver of this build, loaded from its module only once a
+// display is named; nullptr when it cannot open a window.
 std::unique_ptr<Display> OpenWindowDisplay(std::string_view name, int width, int height);
 
 }  // namespace fx

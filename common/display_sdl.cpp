@@ -2,6 +2,9 @@
 // renderer, no scaling filter), so that every screen pixel becomes an exact
 // block of scale x scale window pixels in its palette colour; a screen too
 // large for the display shows every shrink-th pixel of every shrink-th row.
+// Built as a module of its own that a program loads only when it is about to
+// open a window (display.cpp), so that a run without one never loads the
+// window system's libraries.
 #include <SDL.h>
 
 #include <algorithm>
@@ -254,9 +257,7 @@ void SdlDisplay::Pump(DisplayEvents& events) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<Display> OpenWindowDisplay(std::string_view name, int width, int height) {
+std::unique_ptr<Display> OpenSdlDisplay(std::string_view name, int width, int height) {
   // Only a real window system: never a console or off-screen driver.
   const char* driver = Named("DISPLAY") ? "x11" : Named("WAYLAND_DISPLAY") ? "wayland" : nullptr;
   if (driver == nullptr) return nullptr;
@@ -287,4 +288,13 @@ std::unique_ptr<Display> OpenWindowDisplay(std::string_view name, int width, int
   return std::make_unique<SdlDisplay>(window, scale);
 }
 
+}  // namespace
 }  // namespace fx
+
+// The module's one entry: a window for the program `name`, or nullptr. The
+// program owns the display it returns; the module stays loaded.
+extern "C" __attribute__((visibility("default"))) fx::Display* fx_open_window_display(const char* name,
+                                                                                     size_t length, int width,
+                                                                                     int height) {
+  return fx::OpenSdlDisplay(std::string_view(name, length), width, height).release();
+}
