@@ -66,8 +66,8 @@ awk '
   /"handed_back":/ { back = $2; sub(/,$/, "", back) }
   function cell(p, w) { return ((p SUBSEP w) in ms) ? sprintf("%.1f", ms[p SUBSEP w]) : "-" }
   function ratio(p, a, b) {
-    return ((p SUBSEP a) in ms) && ((p SUBSEP b) in ms) && ms[p SUBSEP b] > 0 ?
-           sprintf("%.1f", ms[p SUBSEP a] / ms[p SUBSEP b]) : "-"
+    if (!((p SUBSEP a) in ms) || !((p SUBSEP b) in ms) || ms[p SUBSEP b] <= 0) return "-"
+    return sprintf("%.1f", ms[p SUBSEP a] / ms[p SUBSEP b])
   }
   END {
     flush()
