@@ -26,6 +26,7 @@ case $depends in *libpng16*) ;; *) fail "Depends lacks libpng: $depends" ;; esac
 if [ "$(cached FX_WINDOW)" = ON ]; then
   case $depends in *libsdl2*) ;; *) fail "Depends lacks SDL2: $depends" ;; esac
 fi
+window_module() { find "$work/root/usr/lib" -name fx_window.so 2>/dev/null | grep -q .; }
 
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
@@ -38,6 +39,7 @@ for p in "${programs[@]}"; do
   fi
 done
 gzip -t "$usr/share/man/man7/fractal-suite.7.gz" 2>/dev/null || fail "no overview page"
+if [ "$(cached FX_WINDOW)" = ON ]; then window_module || fail "no window module under usr/lib"; fi
 cmp -s "$root/README.md" "$usr/share/doc/fractal-suite/README.md" || fail "no README"
 for answers in "$root"/examples/*.txt; do
   [ -f "$usr/share/doc/fractal-suite/examples/$(basename "$answers")" ] || fail "no $(basename "$answers")"
