@@ -21,7 +21,9 @@
 //    round-to-nearest without overflow, and these values are far below the
 //    double range); an exact double is also exact in extended. X2 − Y2 feeds
 //    the next sum unrounded, so it must be exact: otherwise the lane hands
-//    its point back.
+//    its point back. (A zero result takes the same sign in both: the sign
+//    rules of the two formats are the same, and the repeat check below
+//    compares signs too.)
 // 3. A value s that is rounded once, then stored to single: extended gives
 //    the single nearest round64(s), the lanes the single nearest d =
 //    round53(s). Every midpoint between neighbouring singles is a double and
@@ -40,11 +42,16 @@
 //    both sides decide as the exact sum does unless the rounded value equals
 //    E; extended can round to E only where double does too. The lanes hand
 //    back every sum equal to E.
-// 5. Range: a value to be stored that is neither zero nor within the normal
-//    single range is handed back (a store past the largest single is the
-//    Overflow error, and the halfway test of 3 reads the bits that a normal
-//    single drops). Nothing can become infinite or NaN in double first: the inputs
-//    are finite singles and 2^257 is the largest magnitude in a step.
+// 5. Range: a product is exact whatever its size, so its one rounding is
+//    the same below the normal single range too; a product past the largest
+//    single makes X2 + Y2 infinite, and every X2 + Y2 past the largest
+//    single is handed back (the store overflowed, the Overflow error, or
+//    nearly). A sum to be stored is handed back when it lies past the
+//    largest single, or when it is inexact and below the normal range, where
+//    the halfway test of 3 (it reads the bits that a normal single drops)
+//    does not apply; an exact one, however small, is the value itself.
+//    Nothing can become infinite or NaN in double first: the inputs are
+//    finite singles and 2^257 is the largest magnitude in a step.
 // 6. The counter: with N = 32767 the literal loop's counter overflows after
 //    the last iteration and an orbit found to repeat raises that error too,
 //    so there every point that does not escape is handed back.

@@ -133,36 +133,47 @@ TEST(VectorLanesTest, RandomRowsMatchTheLiteralLoop) {
 
 float Pow2(int e) { return std::ldexp(1.0f, e); }
 
-// A row of the Julia set of z² + (a + b·i) from one hostile start point,
-// with ordinary points on both sides of it.
+// What the lanes must do with a point: hand it back (a guard fires), keep it
+// (no guard may fire: the lanes must not give up more than they need to), or
+// either (the point raises an error, which is handed back anyway).
+enum class Lanes { kHandBack, kKeep, kEither };
+
+// A row of the Julia set of z² + (a + b·i) from one hostile start point.
 struct HostileCase {
   const char* what;
   float x0, y0, a, b;
   int N;
-  bool handed_back;  // the guard must fire
+  Lanes lanes;
 };
 
 TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
   const float kMax = 3.4028235e38f;
   const HostileCase cases[] = {
       // x² + y² rounds to 9 in double but exceeds it in extended: escapes at once.
-      {"sum 9 + 2^-60", 3.0f, Pow2(-30), 0.0f, 0.0f, 50, true},
-      {"sum exactly 9", 3.0f, 0.0f, 0.0f, 0.0f, 50, true},
+      {"sum 9 + 2^-60", 3.0f, Pow2(-30), 0.0f, 0.0f, 50, Lanes::kHandBack},
+      {"sum exactly 9", 3.0f, 0.0f, 0.0f, 0.0f, 50, Lanes::kHandBack},
       // One iteration, so that the point's only chance to be handed back is
       // the step's guard. (2x)·y + b = 1 + 2^-24 + 2^-60: double lands
       // halfway between singles, and its tie goes the other way.
-      {"halfway y", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f, 1, true},
+      {"halfway y", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f, 1,
+       Lanes::kHandBack},
       // (x² − y²) + a = (1 + 2^-23) + 2^-24 − 2^-60: the same for x.
-      {"halfway x", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.0f, 1, true},
+      {"halfway x", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.0f, 1, Lanes::kHandBack},
       // x² − y² = 1 − 2^-60, not exact in double.
-      {"difference far apart", 1.0f, Pow2(-30), 0.0f, 0.0f, 1, true},
-      {"halfway y, then on", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f, 60, true},
-      {"subnormal start", 1e-40f, 1e-40f, 0.25f, 0.0f, 200, false},
-      {"subnormal c", 0.0f, 0.0f, 1e-40f, -1e-41f, 200, false},
-      {"square overflows", 1e20f, 0.5f, 0.0f, 0.0f, 50, true},
-      {"c at the largest single", 0.5f, 0.5f, 0.0f, kMax, 50, true},
-      {"N = 32767 settled", 0.0f, 0.0f, 0.0f, 0.0f, 32767, true},
-      {"N = 32767 escapes", 2.5f, 2.5f, 0.0f, 0.0f, 32767, false},
+      {"difference far apart", 1.0f, Pow2(-30), 0.0f, 0.0f, 1, Lanes::kHandBack},
+      {"halfway y, then on", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f,
+       60, Lanes::kHandBack},
+      // Exact results, halfway or tiny, and exact differences stay in the lanes.
+      {"exact halfway", Pow2(-12), Pow2(-13), 0.0f, 1.0f, 1, Lanes::kKeep},
+      {"exact difference", 1.0f, 0.5f, 0.0f, 0.0f, 1, Lanes::kKeep},
+      {"difference, the larger second", Pow2(-10), 1.0f, 0.0f, 0.0f, 1, Lanes::kKeep},
+      {"subnormal start", 1e-40f, 1e-40f, 0.25f, 0.0f, 1, Lanes::kKeep},
+      {"subnormal start, then on", 1e-40f, 1e-40f, 0.25f, 0.0f, 200, Lanes::kEither},
+      {"subnormal c", 0.0f, 0.0f, 1e-40f, -1e-41f, 200, Lanes::kEither},
+      {"square overflows", 1e20f, 0.5f, 0.0f, 0.0f, 50, Lanes::kEither},
+      {"c at the largest single", 0.5f, 0.5f, 0.0f, kMax, 50, Lanes::kEither},
+      {"N = 32767 settled", 0.0f, 0.0f, 0.0f, 0.0f, 32767, Lanes::kEither},
+      {"N = 32767 escapes", 2.5f, 2.5f, 0.0f, 0.0f, 32767, Lanes::kKeep},
   };
   for (LaneWidth w : WidthsOfThisMachine()) {
     if (w == LaneWidth::kScalar) continue;
@@ -175,9 +186,9 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
       TakeLaneTally();
       ExpectSameRow(v, {Real(c.x0)}, Real(c.y0), Int16(c.N), what);
       const LaneTally tally = TakeLaneTally();
-      // A row with an error is not tallied: the error itself was handed back.
-      if (c.handed_back && LiteralRow(v, {Real(c.x0)}, Real(c.y0), Int16(c.N))) {
-        EXPECT_EQ(tally.handed_back, 1) << what;
+      if (c.lanes != Lanes::kEither) {
+        EXPECT_EQ(tally.points, 1) << what;
+        EXPECT_EQ(tally.handed_back, c.lanes == Lanes::kHandBack ? 1 : 0) << what;
       }
       ExpectSameRow(v, {Real(0.3f), Real(-1.9f), Real(c.x0), Real(0.1f), Real(2.9f)}, Real(c.y0),
                     Int16(c.N), what + " among others");
