@@ -5,14 +5,18 @@
 // also be seen to hand its point back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/break_key.hpp"
+#include "common/image_frame.hpp"
 #include "common/lane_width.hpp"
 #include "common/quadratic_lanes.hpp"
 #include "connset/connset.hpp"
@@ -215,6 +219,39 @@ TEST(VectorLanesTest, BreakKeyGivesUpTheRow) {
       EXPECT_FALSE(row.has_value()) << LaneWidthName(w);
     }
     EXPECT_TRUE(LaneRow(Connset5{}, x0s, Real(0.1f), Int16(30000)).has_value()) << LaneWidthName(w);
+  }
+}
+
+// The key pressed from another thread while the workers draw a slow picture
+// (the cusp of the set, where orbits creep): every width stops with the break
+// error, long before the picture could be finished.
+TEST(VectorLanesTest, BreakKeyPressedMidPictureStopsTheWorkers) {
+  FrameParameters p;
+  p.WX = 640;
+  p.WY = 400;
+  p.Xmin = 0.2499999f;
+  p.Xmax = 0.2500003f;
+  p.Ymin = -0.0000002f;
+  p.Ymax = 0.0000002f;
+  p.N = 32000;
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    ForcedWidth forced(w);
+    std::FILE* out = std::tmpfile();
+    Machine machine("test", -1, out);
+    std::thread presser([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      PressBreak();
+    });
+    std::optional<ErrorKind> error;
+    try {
+      DrawPictureFast(machine, Connset5{}, p, 4);
+    } catch (const PlatformError& e) {
+      error = e.kind();
+    }
+    presser.join();
+    ClearBreak();
+    std::fclose(out);
+    EXPECT_EQ(error, ErrorKind::Break) << LaneWidthName(w);
   }
 }
 
