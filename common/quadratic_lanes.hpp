@@ -125,18 +125,22 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
     case LaneOutcome::kDone:
       break;
   }
-  long long back = 0;
-  try {
-    for (size_t j = 0; j < columns; ++j) {
-      if (handed_back[j] != 0) {
-        ++back;
-        counts[j] = OrbitCount<OrbitCycle>(rule, x0s[j], y0, N);
-      } else {
-        counts[j] = lane_counts[j];
-      }
-    }
-  } catch (const PlatformError&) {
+  // The handed-back points, from their start, the scalar way: interleaved
+  // as the scalar path runs a row, which fails as a whole if one point does.
+  thread_local std::vector<Real> back_x0s;
+  thread_local std::vector<Int16> back_counts;
+  back_x0s.clear();
+  for (size_t j = 0; j < columns; ++j) {
+    if (handed_back[j] != 0) back_x0s.push_back(x0s[j]);
+  }
+  back_counts.resize(back_x0s.size());
+  if (!back_x0s.empty() && !LanedOrbitCounts<kOrbitLanes>(rule, std::span<const Real>(back_x0s), y0, N,
+                                                          std::span<Int16>(back_counts))) {
     return false;
+  }
+  const long long back = static_cast<long long>(back_x0s.size());
+  for (size_t j = 0, b = 0; j < columns; ++j) {
+    counts[j] = handed_back[j] != 0 ? back_counts[b++] : Int16(lane_counts[j]);
   }
   AddToLaneTally(static_cast<long long>(columns), back);
   return true;
