@@ -56,6 +56,17 @@
 //    the last iteration and an orbit found to repeat raises that error too,
 //    so there every point that does not escape is handed back.
 //
+// The other rules stay on the scalar path: z⁶ + c (connset1, fillset5)
+// multiplies sums that are not singles, so its products are rarely exact in
+// double and most points would be handed back; fillset3, fillset4 and
+// fillset7 multiply unrounded sums too, and fillset8's arrival test squares
+// x + 1; fillset1, fillset2 and the Newton rules divide; fillset6 and
+// fillset9 need exp, sin and cos. Not yet in lanes, though the argument
+// covers them: connset2 and connset4 (z² + c carrying the closest approach
+// in their state), connset3 (c·z·(1 − z), each sum stored before it is
+// multiplied) and the height programs' escape iteration (their heights need
+// the logarithm after it).
+//
 // The lanes keep the orbit's state as singles (in doubles) and watch it for
 // an exact repeat exactly as OrbitCycle does (Brent's saves at 1, 2, 4, …,
 // the two singles compared bit for bit). A handed-back point is computed
