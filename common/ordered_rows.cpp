@@ -28,7 +28,9 @@ class RowRing {
 
   // The next row to compute, once its slot is free; -1 when there is none.
   // A worker waits on its slot's own condition, so freeing one slot wakes
-  // only the worker that wants it.
+  // only the workers that want it: one while there are no more workers than
+  // slots, and with more, several rows that share the slot, of which only
+  // the earliest may go on.
   int Take() {
     std::unique_lock lock(mutex_);
     const int row = next_++;
@@ -64,7 +66,9 @@ class RowRing {
       std::lock_guard lock(mutex_);
       committed_ = row + 1;
     }
-    slot_free_[Slot(row)].notify_one();  // the worker that wants row + slots
+    // The worker that wants row + slots, and any that want a later row of the
+    // same slot: waking only one of them could leave the one it is for asleep.
+    slot_free_[Slot(row)].notify_all();
   }
   void Stop() {
     {

@@ -1,0 +1,119 @@
+// The row ring under load: any number of workers against any number of
+// slots must hand every row back once, in order, in the slot it was computed
+// in, and never wait for ever. A hang is reported as such, not left to the
+// test runner's time limit.
+#include "common/ordered_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fx {
+namespace {
+
+// Runs `body`, and ends the whole test program if it has not returned within
+// `limit`: a ring that hangs cannot be stopped from outside.
+void WithinOrAbort(std::chrono::seconds limit, const std::string& what,
+                   const std::function<void()>& body) {
+  std::mutex m;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!finished.wait_for(lock, limit, [&] { return done; })) {
+      std::fprintf(stderr, "hung: %s\n", what.c_str());
+      std::abort();
+    }
+  });
+  body();
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
+}
+
+struct Shape {
+  int rows, threads, slots;
+};
+
+// What compute leaves in a slot, and what commit checks there: a row's mark
+// and a sum written over several steps, so that two rows in one slot at once,
+// or a commit before its compute has finished, shows.
+struct Slot {
+  int row = -1;
+  long sum = 0;
+};
+
+long SumOf(int row) { return 1000L * row + 999 * 1000 / 2; }
+
+TEST(OrderedRows, EveryRowOnceInOrderForAnyThreadsAndSlots) {
+  const Shape shapes[] = {
+      {2000, 8, 4},   // more workers than slots
+      {2000, 32, 2},  // many more
+      {500, 16, 1},   // one slot for all
+      {2000, 3, 8},   // fewer workers than slots
+      {1, 4, 2},      {0, 4, 2}, {7, 1, 3},  // no row, one row, one thread
+  };
+  for (const Shape& shape : shapes) {
+    const std::string what = std::to_string(shape.rows) + " rows, " +
+                             std::to_string(shape.threads) + " threads, " +
+                             std::to_string(shape.slots) + " slots";
+    SCOPED_TRACE(what);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      std::vector<Slot> ring(static_cast<size_t>(shape.slots));
+      std::vector<int> committed;
+      bool slot_mismatch = false;
+      WithinOrAbort(std::chrono::seconds(60), what, [&] {
+        ForRowsInOrder(
+            shape.rows, shape.threads, shape.slots,
+            [&](int s, int row) {
+              Slot& slot = ring[static_cast<size_t>(s)];
+              slot.row = row;
+              slot.sum = 1000L * row;
+              for (int k = 0; k < 1000; ++k) slot.sum += k;
+            },
+            [&](int s, int row) {
+              const Slot& slot = ring[static_cast<size_t>(s)];
+              if (slot.row != row || slot.sum != SumOf(row)) {
+                slot_mismatch = true;
+              }
+              committed.push_back(row);
+            });
+      });
+      ASSERT_FALSE(slot_mismatch);
+      ASSERT_EQ(committed.size(), static_cast<size_t>(shape.rows));
+      for (int row = 0; row < shape.rows; ++row) ASSERT_EQ(committed[static_cast<size_t>(row)], row);
+    }
+  }
+}
+
+TEST(OrderedRows, AnErrorInCommitStopsTheWorkersAndComesOutOnce) {
+  for (const Shape& shape : {Shape{2000, 16, 3}, Shape{2000, 4, 64}}) {
+    SCOPED_TRACE(std::to_string(shape.threads) + " threads, " + std::to_string(shape.slots) + " slots");
+    int committed = 0;
+    WithinOrAbort(std::chrono::seconds(60), "an error in commit", [&] {
+      EXPECT_THROW(ForRowsInOrder(
+                       shape.rows, shape.threads, shape.slots, [](int, int) {},
+                       [&](int, int row) {
+                         if (row == 100) throw std::runtime_error("row 100");
+                         ++committed;
+                       }),
+                   std::runtime_error);
+    });
+    EXPECT_EQ(committed, 100);
+  }
+}
+
+}  // namespace
+}  // namespace fx
