@@ -1,10 +1,15 @@
 #pragma once
-// Exact periodicity checking. An iteration carries its whole state (the
-// point, and whatever else the rule keeps) to the next one; once that state
-// comes round to a value it had before, bit for bit, every later iteration
-// repeats earlier ones in which no stopping test fired, so none ever will:
-// the loop's outcome is what it would be after its last iteration. States are
-// compared exactly, as bytes, never with a tolerance.
+// Exact periodicity checking. An orbit rule hands its whole state from one
+// iteration to the next (the point, and whatever else the rule keeps): the
+// step and the stopping tests read only that state, the iteration number k
+// and the picture's constants, every other name is set afresh within the
+// iteration, and k appears only in the count of a test that fires. Once the
+// state comes round to a value it had before, bit for bit, every later
+// iteration therefore repeats earlier ones in which no stopping test fired
+// and nothing failed, so none ever will: the loop's outcome is what it would
+// be after its last iteration. States are compared exactly, as bytes, never
+// with a tolerance; bytes that are equal hold equal values, so padding in a
+// state could only hide a repeat, never make one up.
 //
 // The check follows Brent: the state is saved at iterations 1, 2, 4, 8, ...
 // and every state is compared with the last one saved, which finds any cycle
@@ -49,13 +54,3 @@ struct NoOrbitCycle {
 };
 
 }  // namespace fx
-
-// A variant whose rule is written once as Rule<Cycle>(x0, y0, N): its
-// literal PointCount runs it unwatched, its PointCountFast with the check.
-#define FX_LITERAL_AND_FAST_POINT_COUNT(Variant, Rule)                    \
-  ::fx::Int16 Variant::PointCount(::fx::Real x0, ::fx::Real y0, ::fx::Int16 N) const {     \
-    return Rule<::fx::NoOrbitCycle>(x0, y0, N);                            \
-  }                                                                        \
-  ::fx::Int16 Variant::PointCountFast(::fx::Real x0, ::fx::Real y0, ::fx::Int16 N) const { \
-    return Rule<::fx::OrbitCycle>(x0, y0, N);                              \
-  }

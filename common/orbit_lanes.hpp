@@ -7,11 +7,18 @@
 // gets exactly the count of its own loop.
 //
 // An orbit rule gives the loop of one point in pieces:
-//   using State = ...;  the whole state an iteration carries to the next,
-//                       trivially copyable and without padding
+//   using State = ...;  the whole state an iteration hands to the next,
+//                       trivially copyable, best without padding
 //   State Start(Real x0, Real y0) const;  the state before iteration 1
 //   bool Step(State& s, Int16 k, Int16& count, Real x0, Real y0) const;
 //       iteration k; true when a stopping test fired (count set)
+//   Int16 Finish(const State& s, Int16 count) const;  the point's count
+//       once the loop has ended (StopCount: the count as the loop left it)
+//   static constexpr RowWay kRowWay;  how the fast frame runs a whole row
+//   bool RowCounts(x0s, y0, N, counts) const;  with RowWay::kWholeRow only:
+//       the counts of the loop with the check of common/orbit_cycle.hpp for
+//       a whole row, or false to leave the row to it point by point
+#include <concepts>
 #include <span>
 
 #include "common/arith.hpp"
@@ -20,17 +27,52 @@
 
 namespace fx {
 
-// The loop of one point, watched by `Cycle` (NoOrbitCycle: the literal loop).
+// How a rule's points of one row are run by the fast frame: one after the
+// other, several in flight at once, or by the rule itself.
+enum class RowWay { kPointByPoint, kInterleaved, kWholeRow };
+
+template <class R>
+concept OrbitRule = requires(const R rule, typename R::State s, Int16 k, Int16& count, Real v) {
+  { rule.Start(v, v) } -> std::same_as<typename R::State>;
+  { rule.Step(s, k, count, v, v) } -> std::same_as<bool>;
+  { rule.Finish(s, k) } -> std::same_as<Int16>;
+  { R::kRowWay } -> std::convertible_to<RowWay>;
+} && std::is_trivially_copyable_v<typename R::State> &&
+    (R::kRowWay != RowWay::kWholeRow ||
+     requires(const R rule, std::span<const Real> x0s, Real v, Int16 n, std::span<Int16> counts) {
+       { rule.RowCounts(x0s, v, n, counts) } -> std::same_as<bool>;
+     });
+
+// The state of a rule whose iteration hands on the point alone.
+struct OrbitPoint {
+  Real x, y;
+};
+
+// The Finish of a rule whose count is the one its loop leaves.
+struct StopCount {
+  template <class State>
+  Int16 Finish(const State&, Int16 count) const { return count; }
+};
+
+// One turn of a point's loop, the test of k ≤ N passed: true when it ends
+// the loop, because the state repeats (never, for NoOrbitCycle) or a stopping
+// test fired.
 template <class Cycle, class Rule>
+bool OrbitTurn(const Rule& rule, Cycle& cycle, typename Rule::State& s, Int16 k, Int16& count,
+               Real x0, Real y0, Int16 N) {
+  return cycle.Settled(s, N) || rule.Step(s, k, count, x0, y0);
+}
+
+// The loop of one point, watched by `Cycle` (NoOrbitCycle: the literal loop).
+template <class Cycle, OrbitRule Rule>
 Int16 OrbitCount(const Rule& rule, Real x0, Real y0, Int16 N) {
   Cycle cycle;
   typename Rule::State s = rule.Start(x0, y0);
   Int16 count = 0;
   for (Int16 k = 1; k <= N; ++k) {
-    if (cycle.Settled(s, N)) break;
-    if (rule.Step(s, k, count, x0, y0)) break;
+    if (OrbitTurn(rule, cycle, s, k, count, x0, y0, N)) break;
   }
-  return count;
+  return rule.Finish(s, count);
 }
 
 // Points in flight: on the x87 chain of z² + c, two lanes gave about 1.8
@@ -47,14 +89,10 @@ inline constexpr int kOrbitLanes = 2;
 // points before it give, is then found in the literal order. The break key
 // is looked at after every point, as the pixel loop does: once pressed, the
 // row is likewise left to the pixel loop, which gives it up at once.
-template <int kLanes, class Rule>
+template <int kLanes, OrbitRule Rule>
 bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int16 N,
                       std::span<Int16> counts) {
   const int columns = static_cast<int>(x0s.size());
-  if (N < Int16(1)) {  // no iteration at all
-    for (Int16& c : counts) c = 0;
-    return true;
-  }
   struct Lane {
     typename Rule::State s;
     OrbitCycle cycle;
@@ -78,19 +116,25 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int1
     return true;
   };
   try {
+    if (N < Int16(1)) {  // no iteration at all
+      for (int J = 0; J < columns; ++J) {
+        const Real x0 = x0s[static_cast<size_t>(J)];
+        counts[static_cast<size_t>(J)] = rule.Finish(rule.Start(x0, y0), 0);
+      }
+      return true;
+    }
     int busy = 0;
     for (Lane& lane : lanes) busy += take(lane);
     while (busy > 0) {
       for (Lane& lane : lanes) {
         if (lane.column < 0) continue;
-        // One turn of the point's loop: the test of k ≤ N was passed.
-        bool done = lane.cycle.Settled(lane.s, N) || rule.Step(lane.s, lane.k, lane.count, lane.x0, y0);
+        bool done = OrbitTurn(rule, lane.cycle, lane.s, lane.k, lane.count, lane.x0, y0, N);
         if (!done) {
           ++lane.k;
           done = lane.k > N;
         }
         if (done) {
-          counts[static_cast<size_t>(lane.column)] = lane.count;
+          counts[static_cast<size_t>(lane.column)] = rule.Finish(lane.s, lane.count);
           if (BreakPressed()) return false;
           if (!take(lane)) --busy;
         }

@@ -1,46 +1,34 @@
 #pragma once
-// The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i.
-#include <span>
-
+// The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i. Each
+// program is one variant, its count an orbit rule (connset.cpp).
 #include "common/image_frame.hpp"
-#include "common/orbit_cycle.hpp"
+#include "common/orbit_variant.hpp"
 
 namespace fx {
 
 // z⁶ + c from 0, escape tested before the step.
-struct Connset1 : MapVariantBase {
+struct Connset1 : MapVariantBase, OrbitVariant<Connset1> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
 };
 
 // z² + c from c; a point that stays gets 200 × its closest approach to 0.
-struct Connset2 : MapVariantBase {
+struct Connset2 : MapVariantBase, OrbitVariant<Connset2> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
 };
 
 // c·z·(1 − z) from the critical point 1/2, escape tested after the step.
-struct Connset3 : MapVariantBase {
+struct Connset3 : MapVariantBase, OrbitVariant<Connset3> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
 };
 
 // z² + c from c; a point that stays gets the iteration of its closest approach.
-struct Connset4 : MapVariantBase {
+struct Connset4 : MapVariantBase, OrbitVariant<Connset4> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
 };
 
-// z² + c from 0, the plainest; RowCountsFast gives PointCountFast of a row.
-struct Connset5 : MapVariantBase {
+// z² + c from 0, the plainest; its row's orbits run interleaved.
+struct Connset5 : MapVariantBase, OrbitVariant<Connset5> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
-  bool RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const;
 };
 
 }  // namespace fx

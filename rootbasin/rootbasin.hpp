@@ -1,8 +1,9 @@
 #pragma once
 // Newton's method from every pixel: z0 = x0 + y0·i is the starting point, and
-// the count says where (and when) the iteration settled. PointCountFast is
-// the same rule, stopped early once the orbit repeats.
+// the count says where (and when) the iteration settled; each picture's
+// count is an orbit rule (rootbasin.cpp).
 #include "common/image_frame.hpp"
+#include "common/orbit_variant.hpp"
 
 namespace fx {
 
@@ -15,43 +16,15 @@ struct NewtonVariant : MapVariantBase {
 };
 
 // z⁴ − 1: by root (1, −1, i, −i) and the parity of the arrival iteration.
-struct Rootbasin1 : NewtonVariant {
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
-
- private:
-  template <class Cycle>
-  Int16 Count(Real x0, Real y0, Int16 N) const;
-};
+struct Rootbasin1 : NewtonVariant, OrbitVariant<Rootbasin1> {};
 
 // z³ − 1: by root and the arrival iteration modulo 4.
-struct Rootbasin2 : NewtonVariant {
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
-
- private:
-  template <class Cycle>
-  Int16 Count(Real x0, Real y0, Int16 N) const;
-};
+struct Rootbasin2 : NewtonVariant, OrbitVariant<Rootbasin2> {};
 
 // 2z³ − z − 1: by the iteration whose step is shorter than √ε.
-struct Rootbasin3 : NewtonVariant {
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
-
- private:
-  template <class Cycle>
-  Int16 Count(Real x0, Real y0, Int16 N) const;
-};
+struct Rootbasin3 : NewtonVariant, OrbitVariant<Rootbasin3> {};
 
 // z³ − 1: the basin of the root 1 alone.
-struct Rootbasin4 : NewtonVariant {
-  Int16 PointCount(Real x0, Real y0, Int16 N) const;
-  Int16 PointCountFast(Real x0, Real y0, Int16 N) const;
-
- private:
-  template <class Cycle>
-  Int16 Count(Real x0, Real y0, Int16 N) const;
-};
+struct Rootbasin4 : NewtonVariant, OrbitVariant<Rootbasin4> {};
 
 }  // namespace fx
