@@ -5,6 +5,7 @@
 // threads compute rows ahead into a ring of slots, and the calling thread
 // commits them strictly in order, so what reaches the screen, the counter and
 // the error is exactly what the one-pixel-at-a-time loop gives.
+#include <exception>
 #include <functional>
 
 namespace fx {
@@ -21,5 +22,33 @@ int AllCores();
 void ForRowsInOrder(int rows, int threads, int slots,
                     const std::function<void(int slot, int row)>& compute,
                     const std::function<void(int slot, int row)>& commit);
+
+// The error a worker met in a row, kept for commit to raise where the
+// one-at-a-time loop would have met it: at the step (a pixel, a cell) that
+// raised it, after the steps before it.
+class RowFault {
+ public:
+  static constexpr int kNone = -2;
+  static constexpr int kRowStart = -1;  // before the row's first step
+
+  void Clear() {
+    at_ = kNone;
+    error_ = nullptr;
+  }
+  // From within a catch block: the current exception, met at step `at`.
+  void Record(int at) {
+    at_ = at;
+    error_ = std::current_exception();
+  }
+  // Raises the error if it was met at step `at`.
+  void RaiseAt(int at) const {
+    if (at == at_) std::rethrow_exception(error_);
+  }
+  bool failed() const { return at_ != kNone; }
+
+ private:
+  int at_ = kNone;
+  std::exception_ptr error_;
+};
 
 }  // namespace fx

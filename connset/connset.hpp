@@ -6,6 +6,8 @@
 
 namespace fx {
 
+inline constexpr FamilyText kMandelbrotFamily{"マンデルブロ集合表示プログラム", "Re c", "Im c"};
+
 // z⁶ + c from 0, escape tested before the step.
 struct Connset1 : MapVariantBase, OrbitVariant<Connset1> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;

@@ -12,6 +12,8 @@
 
 namespace fx {
 
+inline constexpr FamilyText kJuliaFamily{"ジュリア集合表示プログラム", "Re z", "Im z"};
+
 // The parameter c = A + B·i (or, in fillset9, two real coefficients).
 struct JuliaWithAB : MapVariantBase {
   static constexpr FamilyText kFamily = kJuliaFamily;

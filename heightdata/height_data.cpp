@@ -43,7 +43,7 @@ void AskHeightParameters(TextConsole& console, const FamilyText& family,
                          std::span<const RealParameter> own, HeightParameters& p) {
   AskPictureSize(console, p.frame);
   p.Height = console.InputReal("最終的な高さ　Height = ");
-  for (const RealParameter& parameter : own) *parameter.value = console.InputReal(parameter.prompt);
+  AskOwnParameters(console, own);
   AskRanges(console, family, p.frame);
   p.frame.N = AskIterationLimit(console);
 }

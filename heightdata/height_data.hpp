@@ -9,6 +9,7 @@
 //     return RunHeightProgram<Hgtconn>("hgtconn", kHgtconnAbout, argc, argv);
 //   }
 #include <array>
+#include <concepts>
 #include <memory>
 #include <span>
 
@@ -34,6 +35,15 @@ Real PowerOfTwo(Int16 k);
 struct PointHeight {
   Int16 count;
   Real h;
+};
+
+// A height program's variant: its family's texts, its own real parameters,
+// and the count and escape height of a point.
+template <class V>
+concept HeightVariant = requires(V v, const V cv, Real r, Int16 n) {
+  { V::kFamily } -> std::convertible_to<FamilyText>;
+  { v.Parameters() } -> std::convertible_to<std::span<const RealParameter>>;
+  { cv.HeightAt(r, r, n) } -> std::same_as<PointHeight>;
 };
 
 // The Mandelbrot set: z from 0 under z² + c, c the point.
@@ -81,12 +91,12 @@ inline void KeepHeight(Machine& machine, HeightGrid& grid, Real& hpeak, Int16 J,
                        const PointHeight& point) {
   grid(J, I) = point.h;
   if (point.h > hpeak) hpeak = point.h;
-  machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(point.count).value());
+  SetCountPixel(machine, J, I, point.count);
 }
 
 // The pixels row by row, as the image frame walks them, keeping each
 // point's h in the grid; returns hpeak, the largest h.
-template <class V>
+template <HeightVariant V>
 Real DrawHeights(Machine& machine, const V& variant, const FrameParameters& p, HeightGrid& grid) {
   Real hpeak = 0;
   WalkPixels(
@@ -97,7 +107,7 @@ Real DrawHeights(Machine& machine, const V& variant, const FrameParameters& p, H
 
 // DrawHeights with the points computed on `threads` cores: the same
 // counter, pixels, grid, hpeak and error.
-template <class V>
+template <HeightVariant V>
 Real DrawHeightsFast(Machine& machine, const V& variant, const FrameParameters& p,
                      HeightGrid& grid, int threads = AllCores()) {
   Real hpeak = 0;
@@ -107,38 +117,40 @@ Real DrawHeightsFast(Machine& machine, const V& variant, const FrameParameters& 
   return hpeak;
 }
 
-// The whole run, once, in order. The title and prompts stay on the text
-// screen while the picture is drawn; the screen is cleared after the key.
-template <class V>
-void RunHeightData(Machine& machine, V& variant) {
-  TextConsole& console = machine.console;
-  machine.SetGraphicsMode();
-  machine.ClearScreen();
-  const auto grid = std::make_unique<HeightGrid>();
-  console.PrintText(V::kFamily.title);
-  HeightParameters p;
-  AskHeightParameters(console, V::kFamily, variant.Parameters(), p);
-  machine.screen.FillBox(0, 0, (p.frame.WX - 1).value(), (p.frame.WY - 1).value(), 15);
-  const Real hpeak = DrawHeightsFast(machine, variant, p.frame, *grid);
-  const Real scale = p.Height / hpeak;
-  WriteHeightMap(console, *grid, p, scale);
-  FinishPicture(machine);
-  machine.ClearScreen();
-}
+// The height programs: size, Height, own parameters, ranges and N; the
+// picture drawn beside the grid of heights, then "map.dat". The title and
+// prompts stay on the text screen while the picture is drawn; the screen is
+// cleared after the key.
+struct HeightPictures {
+  using Picture = HeightParameters;
+  template <HeightVariant V>
+  static Picture Ask(TextConsole& console, V& variant) {
+    Picture p;
+    AskHeightParameters(console, V::kFamily, variant.Parameters(), p);
+    return p;
+  }
+  template <HeightVariant V>
+  static void BeforeBackdrop(Machine&, V&, const Picture&) {}
+  template <HeightVariant V>
+  static void Draw(Machine& machine, const V& variant, const Picture& p) {
+    const auto grid = std::make_unique<HeightGrid>();
+    const Real hpeak = DrawHeightsFast(machine, variant, p.frame, *grid);
+    const Real scale = p.Height / hpeak;
+    WriteHeightMap(machine.console, *grid, p, scale);
+  }
+  static void AfterKey(Machine& machine) { machine.ClearScreen(); }
+};
 
 // The --help page of a height-data program (height_help.cpp): size,
 // Height, its own prompts, ranges and N, and the files it leaves.
 std::string HeightProgramHelp(const char* name, const FamilyText& family,
                               std::span<const RealParameter> own, const ProgramAbout& about);
 
-template <class V>
+template <HeightVariant V>
 int RunHeightProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
   V shown;  // only its prompts, for the help
   const std::string help = HeightProgramHelp(name, V::kFamily, shown.Parameters(), about);
-  return RunProgram(ProgramInfo{name, help.c_str()}, argc, argv, [](Machine& machine) {
-    V variant;
-    RunHeightData(machine, variant);
-  });
+  return RunPictureProgram<HeightPictures, V>(ProgramInfo{name, help.c_str()}, argc, argv);
 }
 
 }  // namespace fx

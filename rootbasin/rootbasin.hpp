@@ -7,6 +7,8 @@
 
 namespace fx {
 
+inline constexpr FamilyText kNewtonFamily{"ニュートン法による解法プログラム", "Re z0", "Im z0"};
+
 // What the four pictures share: the family's texts and the tolerance ε, set
 // once per run. ε bounds both the denominator guard and every arrival test.
 struct NewtonVariant : MapVariantBase {

@@ -1,4 +1,4 @@
-#include "common/image_frame.hpp"
+#include "common/frame_dialogue.hpp"
 
 #include <string>
 
@@ -12,6 +12,10 @@ void PrintRowCounter(TextConsole& console, Int16 row, Int16 rows) {
 void AskPictureSize(TextConsole& console, FrameParameters& p) {
   p.WX = console.InputInteger("画面の表示範囲　WX = ");
   p.WY = console.InputInteger("画面の表示範囲　WY = ");
+}
+
+void AskOwnParameters(TextConsole& console, std::span<const RealParameter> own) {
+  for (const RealParameter& parameter : own) *parameter.value = console.InputReal(parameter.prompt);
 }
 
 void AskRanges(TextConsole& console, const FamilyText& family, FrameParameters& p) {
