@@ -48,6 +48,12 @@ struct OrbitPoint {
   Real x, y;
 };
 
+// A stopping test that fired at iteration k: the count is k, the loop ends.
+inline bool StopAt(Int16& count, Int16 k) {
+  count = k;
+  return true;
+}
+
 // The Finish of a rule whose count is the one its loop leaves.
 struct StopCount {
   template <class State>

@@ -7,18 +7,19 @@
 namespace fx {
 namespace {
 
-struct Connset1Rule : StopCount {
+// The orbit of the rules of z^d + c: from 0, its points one after the other
+// unless a rule says otherwise.
+struct FromZero : StopCount {
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   using State = OrbitPoint;
   State Start(Real, Real) const { return {0, 0}; }
+};
+
+struct Connset1Rule : FromZero {
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 > 4) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 > 4) return StopAt(count, k);
     const Real X3 = X2 * x, Y3 = Y2 * y;
     y = (6 * x * y) * (X2 * X2 + Y2 * Y2) - (20 * X3) * Y3 + y0;
     x = (X3 * X3 - Y3 * Y3) - (15 * X2 * Y2) * (X2 - Y2) + x0;
@@ -30,7 +31,7 @@ struct Connset1Rule : StopCount {
 // each iteration's R = x² + y² goes to M, the smallest R so far, before the
 // step, and `closest` keeps the iteration that found it. Both belong to the
 // state the loop hands on. A point that escapes counts its iteration; one
-// that stays gets `Stayed` of its closest approach.
+// that stays gets 200 × M, or with kKeepIteration the iteration of M.
 struct ClosestState {
   Real x, y, M;
   float closest;  // the iteration as a whole number, kept without padding
@@ -42,17 +43,13 @@ struct ClosestApproach {
   using State = ClosestState;
   State Start(Real x0, Real y0) const { return {x0, y0, 4, 0}; }
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y, M, closest] = z;
     const Real X2 = x * x, Y2 = y * y;
     const Real R = X2 + Y2;
-    if (R > 4) {
-      count = k;
-      return true;
-    }
-    if (R < z.M) {
-      z.M = R;
-      if (kKeepIteration) z.closest = static_cast<float>(k.value());
+    if (R > 4) return StopAt(count, k);
+    if (R < M) {
+      M = R;
+      if (kKeepIteration) closest = static_cast<float>(k.value());
     }
     y = (2 * x) * y + y0;
     x = (X2 - Y2) + x0;
@@ -69,33 +66,23 @@ struct Connset3Rule : StopCount {
   using State = OrbitPoint;
   State Start(Real, Real) const { return {0.5f, 0}; }
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real p = x0 * x - y0 * y;
     const Real q = 1 - x;
     const Real s = y0 * x + x0 * y;
     x = p * q + s * y;
     y = (-p) * y + s * q;
-    if (x * x + y * y > 4) {
-      count = k;
-      return true;
-    }
+    if (x * x + y * y > 4) return StopAt(count, k);
     return false;
   }
 };
 
-struct Connset5Rule : StopCount {
+struct Connset5Rule : FromZero {
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
-  using State = OrbitPoint;
-  State Start(Real, Real) const { return {0, 0}; }
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 > 4) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 > 4) return StopAt(count, k);
     y = (2 * x) * y + y0;
     x = (X2 - Y2) + x0;
     return false;

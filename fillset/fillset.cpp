@@ -40,44 +40,43 @@ struct Blaschke {
 
 Blaschke BlaschkeOf(const BlaschkeJulia& v) { return {v.A, v.B, v.S, v.D, v.T}; }
 
-// What the rules of this family share: the orbit starts at the pixel's point.
+// What the rules of this family share: the orbit starts at the pixel's point,
+// and its points run one after the other unless a rule says otherwise.
 struct FromStartPoint : StopCount {
+  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   using State = OrbitPoint;
   State Start(Real x0, Real y0) const { return {x0, y0}; }
 };
 
+// A rule of the maps with the parameter c = A + B·i.
+struct WithAB : FromStartPoint {
+  Real A, B;
+};
+
+template <class V>
+WithAB WithABOf(const V& v) {
+  return {{}, v.A, v.B};
+}
+
 struct Fillset1Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   Blaschke f;
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
     constexpr Real kXa = Real::FromBits(0x3F5B645A);  // 0.857
     constexpr Real kYa = Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if ((x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth) {
-      count = k;
-      return true;
-    }
+    if ((x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth) return StopAt(count, k);
     return !f.Apply(x, y, X2, Y2);  // count stays 0
   }
 };
 
 struct Fillset2Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   Blaschke f;
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 < kTenToMinus10) {
-      count = k;
-      return true;
-    }
-    if (X2 + Y2 > 10) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 < kTenToMinus10) return StopAt(count, k);
+    if (X2 + Y2 > 10) return StopAt(count, k);
     return !f.Apply(x, y, X2, Y2);  // count stays 0
   }
 };
@@ -85,22 +84,14 @@ struct Fillset2Rule : FromStartPoint {
 // z³ − 3·P·z + c from the start point: escape from radius 3 first, then
 // `arrived`, the arrival tests at the current point.
 template <class Arrived>
-struct CubicRule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B, P;
+struct CubicRule : WithAB {
+  Real P;
   Arrived arrived;
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 > 9) {
-      count = k;
-      return true;
-    }
-    if (arrived(x, y)) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 > 9) return StopAt(count, k);
+    if (arrived(x, y)) return StopAt(count, k);
     y = B - ((P - X2) * 3 + Y2) * y;
     x = A - ((P + Y2) * 3 - X2) * x;
     return false;
@@ -126,17 +117,11 @@ struct Fillset4Arrival {
   }
 };
 
-struct Fillset5Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B;
+struct Fillset5Rule : WithAB {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 > 9) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 > 9) return StopAt(count, k);
     const Real X3 = X2 * x, Y3 = Y2 * y;
     y = ((6 * x) * y) * (X2 * X2 + Y2 * Y2) - (20 * X3) * Y3 + B;
     x = (X3 * X3 - Y3 * Y3) - ((15 * X2) * Y2) * (X2 - Y2) + A;
@@ -144,16 +129,10 @@ struct Fillset5Rule : FromStartPoint {
   }
 };
 
-struct Fillset6Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B;
+struct Fillset6Rule : WithAB {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
-    if (Abs(y) > 70) {
-      count = k;
-      return true;
-    }
+    auto& [x, y] = z;
+    if (Abs(y) > 70) return StopAt(count, k);
     const Real E1 = Exp(y);
     const Real E2 = Exp(-y);
     const Real T1 = (Sin(x) * (E1 + E2)) * kHalf;  // Re sin z
@@ -164,17 +143,11 @@ struct Fillset6Rule : FromStartPoint {
   }
 };
 
-struct Fillset7Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B;
+struct Fillset7Rule : WithAB {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if (X2 + Y2 > 9) {
-      count = k;
-      return true;
-    }
+    if (X2 + Y2 > 9) return StopAt(count, k);
     const Real W = y;  // the new x needs the old y
     y = -(((X2 - Y2) - x) * B - (A * y) * (1 - 2 * x));
     x = -(((X2 - Y2) - x) * A + (B * W) * (1 - 2 * x));
@@ -182,41 +155,26 @@ struct Fillset7Rule : FromStartPoint {
   }
 };
 
-struct Fillset8Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B;
+struct Fillset8Rule : WithAB {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
-    if ((x + 1) * (x + 1) + y * y < kTenToMinus10) {
-      count = k;
-      return true;
-    }
-    if (X2 + Y2 > 9) {
-      count = k;
-      return true;
-    }
+    if ((x + 1) * (x + 1) + y * y < kTenToMinus10) return StopAt(count, k);
+    if (X2 + Y2 > 9) return StopAt(count, k);
     y = (2 * x) * y + B;
     x = (X2 - Y2) + A;
     return false;
   }
 };
 
-struct Fillset9Rule : FromStartPoint {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  Real A, B;
+struct Fillset9Rule : WithAB {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real U = B * x;
     const Real V = B * y;
     const bool right_of_bound = U > 70;  // one-sided: a large negative U only shrinks e^U
     const bool far_round = Abs(V) > kBillion;
-    if (right_of_bound || far_round) {
-      count = k;
-      return true;
-    }
+    if (right_of_bound || far_round) return StopAt(count, k);
     const Real E = Exp(U) * A;
     y = Sin(V) * E;
     x = Cos(V) * E;
@@ -228,13 +186,11 @@ struct Fillset9Rule : FromStartPoint {
 // escaping iteration k is turned into the count by `escaped`, and a row is
 // counted in the vector lanes where the machine has them.
 template <class Escaped>
-struct QuadraticEscape : FromStartPoint {
+struct QuadraticEscape : WithAB {
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
-  Real A, B;
   Escaped escaped;
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
       count = escaped(k);
@@ -282,15 +238,15 @@ void BlaschkeJulia::FirstPrecomputation() {
 // The rule of each picture, for OrbitVariant.
 static Fillset1Rule RuleOf(const Fillset1& v) { return {{}, BlaschkeOf(v)}; }
 static Fillset2Rule RuleOf(const Fillset2& v) { return {{}, BlaschkeOf(v)}; }
-static CubicRule<Fillset3Arrival> RuleOf(const Fillset3& v) { return {{}, v.A, v.B, v.P, {}}; }
-static CubicRule<Fillset4Arrival> RuleOf(const Fillset4& v) { return {{}, v.A, v.B, v.P, {}}; }
-static Fillset5Rule RuleOf(const Fillset5& v) { return {{}, v.A, v.B}; }
-static Fillset6Rule RuleOf(const Fillset6& v) { return {{}, v.A, v.B}; }
-static Fillset7Rule RuleOf(const Fillset7& v) { return {{}, v.A, v.B}; }
-static Fillset8Rule RuleOf(const Fillset8& v) { return {{}, v.A, v.B}; }
-static Fillset9Rule RuleOf(const Fillset9& v) { return {{}, v.A, v.B}; }
-static QuadraticEscape<EscapeIteration> RuleOf(const Fillset10& v) { return {{}, v.A, v.B, {}}; }
-static QuadraticEscape<EscapeColour> RuleOf(const Fillset11& v) { return {{}, v.A, v.B, {}}; }
+static CubicRule<Fillset3Arrival> RuleOf(const Fillset3& v) { return {WithABOf(v), v.P, {}}; }
+static CubicRule<Fillset4Arrival> RuleOf(const Fillset4& v) { return {WithABOf(v), v.P, {}}; }
+static Fillset5Rule RuleOf(const Fillset5& v) { return {WithABOf(v)}; }
+static Fillset6Rule RuleOf(const Fillset6& v) { return {WithABOf(v)}; }
+static Fillset7Rule RuleOf(const Fillset7& v) { return {WithABOf(v)}; }
+static Fillset8Rule RuleOf(const Fillset8& v) { return {WithABOf(v)}; }
+static Fillset9Rule RuleOf(const Fillset9& v) { return {WithABOf(v)}; }
+static QuadraticEscape<EscapeIteration> RuleOf(const Fillset10& v) { return {WithABOf(v), {}}; }
+static QuadraticEscape<EscapeColour> RuleOf(const Fillset11& v) { return {WithABOf(v), {}}; }
 
 template struct OrbitVariant<Fillset1>;
 template struct OrbitVariant<Fillset2>;

@@ -26,8 +26,7 @@ struct NewtonRule : StopCount {
 
 struct Rootbasin1Rule : NewtonRule {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     Real X2 = x * x, Y2 = y * y;
     const Real TX = X2 * 3, TY = Y2 * 3;
     const Real DEN = ((X2 * X2) * (X2 + TY) + (Y2 * Y2) * (TX + Y2)) * 4;
@@ -107,8 +106,7 @@ struct Rootbasin4Arrival {
 // The new point of 2z³ − z − 1 is set afresh within the iteration.
 struct Rootbasin3Rule : NewtonRule {
   bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    Real& x = z.x;
-    Real& y = z.y;
+    auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     const Real DEN = ((3 * X2 + (6 * Y2 - 1)) * X2 + (3 * Y2 + 1) * Y2) * 12 + 1;
     if (DEN < Eps) return true;
@@ -116,10 +114,7 @@ struct Rootbasin3Rule : NewtonRule {
                     ((6 * Y2) * ((2 * x) * (2 * Y2 + 1) - 1) - 1);
     const Real IM = (4 * y) * (((2 * X2 + (4 * Y2 - 1)) * X2 - x) * 3 + (6 * Y2 + 1) * Y2);
     const Real XN = RE / DEN, YN = IM / DEN;
-    if ((XN - x) * (XN - x) + (YN - y) * (YN - y) < Eps) {
-      count = k;
-      return true;
-    }
+    if ((XN - x) * (XN - x) + (YN - y) * (YN - y) < Eps) return StopAt(count, k);
     x = XN;
     y = YN;
     return false;
