@@ -92,7 +92,7 @@ std::unique_ptr<ReliefScene> LoadScene(int simple) {
     SetUpView(*s);
     GetCoord(*s, quiet.machine);
     GetPolyVect(*s, quiet.machine);
-    if (s->Simple != -1) GetTopVect(*s, quiet.machine);
+    if (SmoothsNormals(*s)) GetTopVect(*s, quiet.machine);
   }
   if (!written) return nullptr;
   return s;

@@ -79,7 +79,7 @@ void DeriveParameters(ReliefScene& s) {
   s.LtZ = s.LtZ / L;
   s.SgnX = Sign(s.LtX);
   s.SgnZ = Sign(s.LtZ);
-  s.PhaseCount = s.Simple != 0 ? 4 : 5;
+  s.PhaseCount = DrawsFlat(s) ? 4 : 5;
 }
 
 }  // namespace fx

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <vector>
 
 #include "common/break_key.hpp"
-#include "common/image_frame.hpp"
+#include "common/frame_dialogue.hpp"
 #include "relief/draw_list.hpp"
 #include "relief/fine.hpp"
 #include "relief/light_terms.hpp"
@@ -35,12 +34,14 @@ struct PixelsOfScene {
   Int16 Y(Int16 c, Int16 r) const { return Pixel(s.SY(c, r)); }
 };
 
-// One triangle, set up in `spans` and drawn on `screen` (the screen itself
-// or a DrawList), its corners' pixels from `pixels`; the scene is only read.
-template <class Canvas, class Pixels>
-void ShadeTriangleOn(const ReliefScene& s, SpanTable& spans, Canvas& screen, const Pixels& pixels,
-                     Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I,
-                     Int16 which) {
+// One triangle of grid corners (ck, rk), lit with the normal of cell (J, I)
+// (`which` 0: FacetA, 1: FacetB): back faces, unlit faces, then flat or
+// fine shading. It is set up in the drawing's `spans`, its corners' pixels
+// come from `pixels`; the scene is only read.
+template <Canvas C, class Pixels>
+void ShadeTriangle(const ReliefScene& s, SpanTable& spans, C& canvas, const Pixels& pixels,
+                   Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I,
+                   Int16 which) {
   const Int16 X1 = pixels.X(c1, r1), Y1 = pixels.Y(c1, r1);
   const Int16 X2 = pixels.X(c2, r2), Y2 = pixels.Y(c2, r2);
   const Int16 X3 = pixels.X(c3, r3), Y3 = pixels.Y(c3, r3);
@@ -54,49 +55,53 @@ void ShadeTriangleOn(const ReliefScene& s, SpanTable& spans, Canvas& screen, con
   const Real NL = Dot(N, L);
 
   if (Dot(E, N) <= 0) {
-    FillTriangleFlat(spans, screen, kBackFaceLevel);
+    FillTriangleFlat(spans, canvas, kBackFaceLevel);
     return;
   }
   if (NL <= 0 && Same(VertexNormalAt(s, c1, r1), VertexNormalAt(s, c2, r2)) &&
       Same(VertexNormalAt(s, c2, r2), VertexNormalAt(s, c3, r3))) {
-    FillTriangleFlat(spans, screen, kAmbientLevel);
+    FillTriangleFlat(spans, canvas, kAmbientLevel);
     return;
   }
-  if (s.Simple != 0) {
-    Vec3 R{2 * NL * N.x - L.x, 2 * NL * N.y - L.y, 2 * NL * N.z - L.z};
-    DivideByLength(R);
+  if (DrawsFlat(s)) {
+    const Vec3 R = Reflection(N, L, NL);
     const Real Intensity = LitIntensity(NL, Dot(E, R));
-    FillTriangleFlat(spans, screen, Intensity);
+    FillTriangleFlat(spans, canvas, Intensity);
     return;
   }
-  DrawFineTriangle(s, spans, screen, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which));
+  DrawFineTriangle(s, spans, canvas, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which));
 }
 
 // Both triangles of cell (j+1, i+1).
-template <class Canvas, class Pixels>
-void ShadeCell(const ReliefScene& s, SpanTable& spans, Canvas& screen, const Pixels& pixels,
-               Int16 j, Int16 i) {
-  ShadeTriangleOn(s, spans, screen, pixels, j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
-  ShadeTriangleOn(s, spans, screen, pixels, j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
+template <Canvas C, class Pixels>
+void ShadeCell(const ReliefScene& s, SpanTable& spans, C& canvas, const Pixels& pixels, Int16 j,
+               Int16 i) {
+  ShadeTriangle(s, spans, canvas, pixels, j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
+  ShadeTriangle(s, spans, canvas, pixels, j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
+}
+
+// The rows of cells drawn are 1 .. NY − 3: grid rows 0, NY − 2 and NY − 1
+// start none. The counter of row i counts those three too, so that it ends
+// at NY.
+constexpr int kGridRowsWithoutCells = 3;
+
+void PrintCellRowCounter(TextConsole& console, Int16 i, const ReliefScene& s) {
+  PrintRowCounter(console, i + kGridRowsWithoutCells, s.NY);
 }
 
 }  // namespace
 
-void DisplayMap(ReliefScene& s, Machine& machine) {
+void DisplayMap(const ReliefScene& s, Machine& machine) {
+  SpanTable spans;
   const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
   for (Int16 i = 1; i <= last_row; ++i) {
-    PrintRowCounter(machine.console, i + 3, s.NY);
+    PrintCellRowCounter(machine.console, i, s);
     for (Int16 j = 1; j <= last_column; ++j) {
       CheckBreak();
-      ShadeCell(s, s, machine.screen, PixelsOfScene{s}, j, i);
+      ShadeCell(s, spans, machine.screen, PixelsOfScene{s}, j, i);
     }
   }
   machine.console.PrintText(" - done.");
-}
-
-void ShadeTriangle(ReliefScene& s, GraphicsScreen& screen, Int16 c1, Int16 r1, Int16 c2,
-                   Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I, Int16 which) {
-  ShadeTriangleOn(s, s, screen, PixelsOfScene{s}, c1, r1, c2, r2, c3, r3, J, I, which);
 }
 
 namespace {
@@ -151,7 +156,7 @@ struct CellRow {
   PixelsOfTwoRows pixels;
   DrawList steps;
   std::vector<size_t> cell_end;  // steps drawn by the end of each cell shaded
-  std::exception_ptr error;      // raised in the last cell of cell_end
+  RowFault fault;                // at the cell, the last of cell_end, that raised it
 };
 
 // Steps a row's list has room for from the start: a row of the typical map
@@ -161,8 +166,8 @@ constexpr size_t kStepsReserved = 8 * 1024;
 
 }  // namespace
 
-void DisplayMapFast(ReliefScene& s, Machine& machine, int threads) {
-  if (threads <= 1 || s.Simple != 0) {
+void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
+  if (threads <= 1 || DrawsFlat(s)) {
     DisplayMap(s, machine);
     return;
   }
@@ -182,7 +187,7 @@ void DisplayMapFast(ReliefScene& s, Machine& machine, int threads) {
         CellRow& r = ring[static_cast<size_t>(slot)];
         r.steps.Clear();
         r.cell_end.clear();
-        r.error = nullptr;
+        r.fault.Clear();
         try {
           const Int16 i = row + 1;
           r.pixels.Find(s, i);
@@ -191,20 +196,20 @@ void DisplayMapFast(ReliefScene& s, Machine& machine, int threads) {
             r.cell_end.push_back(r.steps.size());
           }
         } catch (...) {
-          r.error = std::current_exception();
+          r.fault.Record(static_cast<int>(r.cell_end.size()));
           r.cell_end.push_back(r.steps.size());
         }
       },
       [&](int slot, int row) {
         const CellRow& r = ring[static_cast<size_t>(slot)];
-        PrintRowCounter(machine.console, Int16(row + 1) + 3, s.NY);
+        PrintCellRowCounter(machine.console, Int16(row + 1), s);
         size_t from = 0;
-        for (const size_t end : r.cell_end) {
+        for (size_t cell = 0; cell < r.cell_end.size(); ++cell) {
           CheckBreak();
-          r.steps.Replay(machine.screen, from, end);
-          from = end;
+          r.steps.Replay(machine.screen, from, r.cell_end[cell]);
+          from = r.cell_end[cell];
+          r.fault.RaiseAt(static_cast<int>(cell));
         }
-        if (r.error) std::rethrow_exception(r.error);
       });
   machine.console.PrintText(" - done.");
 }

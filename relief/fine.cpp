@@ -1,6 +1,5 @@
 #include "relief/fine.hpp"
 
-#include "relief/draw_list.hpp"
 #include "relief/light_terms.hpp"
 #include "relief/scan.hpp"
 
@@ -111,8 +110,7 @@ Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, In
   const Real NL = Dot(N, L);
   if (NL <= 0) return kAmbientLevel;
 
-  Vec3 R{2 * NL * N.x - L.x, 2 * NL * N.y - L.y, 2 * NL * N.z - L.z};
-  DivideByLength(R);
+  const Vec3 R = Reflection(N, L, NL);
 
   const Real dx = x - t.SX1, dy = y - t.SY1;
   const Real sp = (t.dSY3 * dx - t.dSX3 * dy) / t.den;
@@ -128,25 +126,5 @@ Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, In
   DivideByLength(E);
   return LitIntensity(NL, Dot(E, R));
 }
-
-template <class Canvas>
-void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, Canvas& screen,
-                      const FineTriangle& t) {
-  const Int16 first = FirstScreenRow(spans), last = LastScreenRow(spans);
-  for (Int16 y = first; y <= last; ++y) {
-    const Int16 left = spans.SpanLeft[y], right = spans.SpanRight[y];
-    const Int16 from = left < 0 ? Int16(0) : left;
-    const Int16 to = right > kScreenWidth - 1 ? Int16(kScreenWidth - 1) : right;
-    for (Int16 x = from; x <= to; ++x) {
-      const Real I = FinePixelIntensity(s, t, x, y);
-      screen.SetPixel(x.value(), y.value(), ScreenColour(IntensityToColour(I)));
-    }
-  }
-}
-
-template void DrawFineTriangle(const ReliefScene&, const SpanTable&, GraphicsScreen&,
-                               const FineTriangle&);
-template void DrawFineTriangle(const ReliefScene&, const SpanTable&, DrawList&,
-                               const FineTriangle&);
 
 }  // namespace fx

@@ -7,6 +7,7 @@
 #include "common/graphics_screen.hpp"
 #include "relief/normals.hpp"
 #include "relief/relief_scene.hpp"
+#include "relief/scan.hpp"
 
 namespace fx {
 
@@ -22,8 +23,8 @@ struct FineTriangle {
   Int16 c0, r0;                 // where the shadow march starts
 };
 
-// The triangle of grid corners (ck, rk) in the order ShadeTriangle gets
-// them; `which` is 0 for a cell's first triangle, 1 for its second.
+// The triangle of grid corners (ck, rk) in the order the drawing of a cell
+// gives them; `which` is 0 for a cell's first triangle, 1 for its second.
 FineTriangle PrepareFineTriangle(const ReliefScene& s, Int16 c1, Int16 r1, Int16 c2, Int16 r2,
                                  Int16 c3, Int16 r3, Int16 which);
 
@@ -38,15 +39,20 @@ Vec3 InterpolatedNormal(const FineTriangle& t, Int16 x, Int16 y);
 // The intensity of the triangle's pixel (x, y).
 Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, Int16 y);
 
-// Every on-screen pixel of the spans, in its own grey level, on the screen
-// or a DrawList.
-template <class Canvas>
-void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, Canvas& screen,
-                      const FineTriangle& t);
-
-// The same over the scene's own spans.
-inline void DrawFineTriangle(const ReliefScene& s, GraphicsScreen& screen, const FineTriangle& t) {
-  DrawFineTriangle(s, s, screen, t);
+// Every on-screen pixel of the spans, in its own grey level.
+template <Canvas C>
+void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, C& canvas,
+                      const FineTriangle& t) {
+  const Int16 first = FirstScreenRow(spans), last = LastScreenRow(spans);
+  for (Int16 y = first; y <= last; ++y) {
+    const Int16 left = spans.SpanLeft[y], right = spans.SpanRight[y];
+    const Int16 from = left < 0 ? Int16(0) : left;
+    const Int16 to = right > kScreenWidth - 1 ? Int16(kScreenWidth - 1) : right;
+    for (Int16 x = from; x <= to; ++x) {
+      const Real I = FinePixelIntensity(s, t, x, y);
+      canvas.SetPixel(x.value(), y.value(), ScreenColour(IntensityToColour(I)));
+    }
+  }
 }
 
 }  // namespace fx

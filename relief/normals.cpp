@@ -1,7 +1,7 @@
 #include "relief/normals.hpp"
 
 #include "common/break_key.hpp"
-#include "common/image_frame.hpp"
+#include "common/frame_dialogue.hpp"
 
 namespace fx {
 

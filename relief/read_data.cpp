@@ -1,7 +1,7 @@
 #include "relief/read_data.hpp"
 
 #include "common/break_key.hpp"
-#include "common/image_frame.hpp"
+#include "common/frame_dialogue.hpp"
 #include "heightdata/height_map_file.hpp"
 
 namespace fx {

@@ -61,7 +61,7 @@ void RunRelief(Machine& machine) {
   GetPolyVect(s, machine);
   EndPhase(console);
 
-  if (s.Simple != -1) {
+  if (SmoothsNormals(s)) {
     AnnouncePhase(console, "4/# GetTopVect", s);
     GetTopVect(s, machine);
     EndPhase(console);

@@ -1,8 +1,9 @@
 #pragma once
 // The whole state of one relief run: the parameters of the dialogue, the
-// height grid and everything computed from it, and (from SpanTable) the span
-// tables of the triangle being drawn. One instance lives for the run; it is
-// created with every value 0 and nothing in it grows afterwards.
+// height grid and everything computed from it. One instance lives for the
+// run; it is created with every value 0 and nothing in it grows afterwards.
+// The drawing only reads it: the spans of the triangle being drawn belong to
+// the drawing (relief/scan.hpp).
 #include <array>
 #include <string>
 
@@ -30,18 +31,7 @@ enum ViewRow { kRowX = 0, kRowY = 1, kRowZ = 2, kRowOne = 3 };
 // Its columns: horizontal and vertical screen coordinate, depth.
 enum ViewColumn { kHorizontal = 0, kVertical = 1, kDepth = 2 };
 
-inline constexpr int kSpanRows = 400;
-
-// The spans of one triangle: its first and last row, and for each screen row
-// between them the leftmost and rightmost column its edges touch. The scene
-// holds the one the drawing uses; a thread that sets up triangles of its
-// own keeps its own.
-struct SpanTable {
-  CheckedArray<Int16, kSpanRows> SpanLeft, SpanRight;
-  Int16 RowMin, RowMax;
-};
-
-struct ReliefScene : SpanTable {
+struct ReliefScene {
   std::string FileName;
   Real LtX, LtY, LtZ;
   Int16 SgnX, SgnZ;
@@ -74,5 +64,19 @@ inline void DivideBy(Vec3& v, Ext length) {
 inline void DivideByLength(Vec3& v) { DivideBy(v, Sqrt(Dot(v, v))); }
 
 inline Vec3 Light(const ReliefScene& s) { return Vec3{s.LtX, s.LtY, s.LtZ}; }
+
+// The unit vector of the light L reflected about the unit normal N, with
+// NL = N·L as stored.
+inline Vec3 Reflection(const Vec3& N, const Vec3& L, Real NL) {
+  Vec3 R{2 * NL * N.x - L.x, 2 * NL * N.y - L.y, 2 * NL * N.z - L.z};
+  DivideByLength(R);
+  return R;
+}
+
+// What the answer to "Simple" decides. Any answer but 0 draws each triangle
+// in one grey; any but −1 computes the smoothed normals at the grid points
+// (which the flat drawing then uses only to tell unlit triangles).
+inline bool DrawsFlat(const ReliefScene& s) { return s.Simple != 0; }
+inline bool SmoothsNormals(const ReliefScene& s) { return s.Simple != -1; }
 
 }  // namespace fx

@@ -78,7 +78,7 @@ inline void PreparePhases(ReliefScene& s, Machine& m) {
   SetUpView(s);
   GetCoord(s, m);
   GetPolyVect(s, m);
-  if (s.Simple != -1) GetTopVect(s, m);
+  if (SmoothsNormals(s)) GetTopVect(s, m);
   m.screen.ClearGraphics();
 }
 

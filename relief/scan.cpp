@@ -1,7 +1,5 @@
 #include "relief/scan.hpp"
 
-#include "relief/draw_list.hpp"
-
 namespace fx {
 
 void SetUpTriangle(SpanTable& s, Int16 X1, Int16 Y1, Int16 X2, Int16 Y2, Int16 X3, Int16 Y3) {
@@ -69,17 +67,5 @@ Int16 IntensityToColour(Real I) {
   if (c > 15) c = 15;
   return c;
 }
-
-template <class Canvas>
-void FillTriangleFlat(const SpanTable& s, Canvas& screen, Real I) {
-  const int colour = ScreenColour(IntensityToColour(I));
-  const Int16 first = FirstScreenRow(s), last = LastScreenRow(s);
-  for (Int16 y = first; y <= last; ++y) {
-    screen.DrawLine(s.SpanLeft[y].value(), y.value(), s.SpanRight[y].value(), y.value(), colour);
-  }
-}
-
-template void FillTriangleFlat(const SpanTable&, GraphicsScreen&, Real);
-template void FillTriangleFlat(const SpanTable&, DrawList&, Real);
 
 }  // namespace fx

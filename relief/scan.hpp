@@ -2,10 +2,32 @@
 // Filling a triangle of screen pixels row by row: the spans that its edges
 // touch, walked with 16-bit integer steps, and the grey level of a light
 // intensity.
+#include <concepts>
+
+#include "common/arith.hpp"
+#include "common/checked_grid.hpp"
 #include "common/graphics_screen.hpp"
-#include "relief/relief_scene.hpp"
 
 namespace fx {
+
+inline constexpr int kSpanRows = 400;
+
+// The spans of one triangle: its first and last row, and for each screen row
+// between them the leftmost and rightmost column its edges touch. Each
+// drawing keeps its own, and a thread that sets up triangles of its own has
+// its own.
+struct SpanTable {
+  CheckedArray<Int16, kSpanRows> SpanLeft, SpanRight;
+  Int16 RowMin, RowMax;
+};
+
+// Where the relief draws: the graphics screen itself, or a DrawList that
+// records the same calls to be made on the screen later.
+template <class C>
+concept Canvas = requires(C canvas, int v) {
+  canvas.DrawLine(v, v, v, v, v);
+  canvas.SetPixel(v, v, v);
+};
 
 // RowMin, RowMax and the spans of the rows between them that are on the
 // screen, from the three corners in pixels.
@@ -22,16 +44,21 @@ Int16 IntensityToColour(Real I);
 // colour below 0 is drawn as the least light there is, 0.
 inline int ScreenColour(Int16 colour) { return colour.value() < 0 ? 0 : colour.value(); }
 
-// Fills the current triangle's spans in the colour of intensity I, on the
-// screen or on a DrawList that records the lines for later.
-template <class Canvas>
-void FillTriangleFlat(const SpanTable& s, Canvas& screen, Real I);
-
 // The rows of the current triangle that lie on the screen: the first and
 // the last.
 inline Int16 FirstScreenRow(const SpanTable& s) { return s.RowMin < 0 ? Int16(0) : s.RowMin; }
 inline Int16 LastScreenRow(const SpanTable& s) {
   return s.RowMax > kSpanRows - 1 ? Int16(kSpanRows - 1) : s.RowMax;
+}
+
+// Fills the current triangle's spans in the colour of intensity I.
+template <Canvas C>
+void FillTriangleFlat(const SpanTable& s, C& canvas, Real I) {
+  const int colour = ScreenColour(IntensityToColour(I));
+  const Int16 first = FirstScreenRow(s), last = LastScreenRow(s);
+  for (Int16 y = first; y <= last; ++y) {
+    canvas.DrawLine(s.SpanLeft[y].value(), y.value(), s.SpanRight[y].value(), y.value(), colour);
+  }
 }
 
 }  // namespace fx

@@ -14,7 +14,7 @@ using Span = std::pair<int, int>;
 
 // The spans of rows first..last after walking one edge over fresh rows.
 std::vector<Span> Walk(int Xa, int Ya, int Xb, int Yb, int first, int last) {
-  ReliefScene s;
+  SpanTable s;
   for (int y = first; y <= last; ++y) s.SpanLeft[y] = 639, s.SpanRight[y] = 0;
   WalkEdge(s, Xa, Ya, Xb, Yb);
   std::vector<Span> spans;
@@ -37,7 +37,7 @@ TEST(ReliefScan, WalkEdgeTouchesOnePointPerMajorStep) {
 }
 
 TEST(ReliefScan, AnEdgeLongerThan16BitsOverflows) {
-  ReliefScene s;
+  SpanTable s;
   try {
     WalkEdge(s, -20000, 0, 20000, 0);
     FAIL() << "no error";
@@ -47,7 +47,7 @@ TEST(ReliefScan, AnEdgeLongerThan16BitsOverflows) {
 }
 
 TEST(ReliefScan, SetUpTriangleFindsTheRowsAndTheirSpans) {
-  ReliefScene s;
+  SpanTable s;
   SetUpTriangle(s, 10, 5, 2, 9, 20, 7);
   EXPECT_EQ(s.RowMin.value(), 5);
   EXPECT_EQ(s.RowMax.value(), 9);
@@ -68,7 +68,7 @@ TEST(ReliefScan, SetUpTriangleFindsTheRowsAndTheirSpans) {
 }
 
 TEST(ReliefScan, OnlyScreenRowsAreSetAndFilled) {
-  ReliefScene s;
+  SpanTable s;
   GraphicsScreen screen;
   SetUpTriangle(s, 320, -50, -100, 450, 800, 450);
   EXPECT_EQ(s.RowMin.value(), -50);

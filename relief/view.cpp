@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/break_key.hpp"
-#include "common/image_frame.hpp"
+#include "common/frame_dialogue.hpp"
 
 namespace fx {
 
