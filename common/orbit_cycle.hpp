@@ -2,14 +2,19 @@
 // Exact periodicity checking. An orbit rule hands its whole state from one
 // iteration to the next (the point, and whatever else the rule keeps): the
 // step and the stopping tests read only that state, the iteration number k
-// and the picture's constants, every other name is set afresh within the
-// iteration, and k appears only in the count of a test that fires. Once the
-// state comes round to a value it had before, bit for bit, every later
-// iteration therefore repeats earlier ones in which no stopping test fired
-// and nothing failed, so none ever will: the loop's outcome is what it would
-// be after its last iteration. States are compared exactly, as bytes, never
-// with a tolerance; bytes that are equal hold equal values, so padding in a
-// state could only hide a repeat, never make one up.
+// and the picture's constants, and every other name is set afresh within the
+// iteration. k goes only into the count of a test that fires, or into the
+// state together with a value that cannot come back (a new smallest value so
+// far), which a cycle therefore never sees. Once the state comes round to a
+// value it had before, bit for bit, every later iteration repeats earlier
+// ones in which no stopping test fired and nothing failed, so none ever
+// will: the loop ends as it would after its last iteration. What the rule
+// makes of its final state must then read only what is the same all round
+// the cycle: a smallest value so far is, the current point is not.
+//
+// States are compared exactly, as bytes, never with a tolerance; bytes that
+// are equal hold equal values, so padding in a state could only hide a
+// repeat, never make one up.
 //
 // The check follows Brent: the state is saved at iterations 1, 2, 4, 8, ...
 // and every state is compared with the last one saved, which finds any cycle

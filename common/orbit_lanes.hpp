@@ -13,7 +13,9 @@
 //   bool Step(State& s, Int16 k, Int16& count, Real x0, Real y0) const;
 //       iteration k; true when a stopping test fired (count set)
 //   Int16 Finish(const State& s, Int16 count) const;  the point's count
-//       once the loop has ended (StopCount: the count as the loop left it)
+//       once the loop has ended (StopCount: the count as the loop left it);
+//       it may read only what a cycle of states leaves unchanged (see
+//       common/orbit_cycle.hpp), since the checked loop ends anywhere in one
 //   static constexpr RowWay kRowWay;  how the fast frame runs a whole row
 //   bool RowCounts(x0s, y0, N, counts) const;  with RowWay::kWholeRow only:
 //       the counts of the loop with the check of common/orbit_cycle.hpp for
