@@ -49,6 +49,7 @@ concept OrbitRule = requires(const R rule, typename R::State s, Int16 k, Int16& 
 struct OrbitPoint {
   Real x, y;
 };
+static_assert(sizeof(OrbitPoint) == 2 * sizeof(Real), "no padding to hide a repeat");
 
 // A stopping test that fired at iteration k: the count is k, the loop ends.
 inline bool StopAt(Int16& count, Int16 k) {

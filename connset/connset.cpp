@@ -36,6 +36,7 @@ struct ClosestState {
   Real x, y, M;
   float closest;  // the iteration as a whole number, kept without padding
 };
+static_assert(sizeof(ClosestState) == 4 * sizeof(float), "no padding to hide a repeat");
 
 template <bool kKeepIteration>
 struct ClosestApproach {
