@@ -15,10 +15,12 @@ int AllCores();
 
 // compute(slot, row) fills slot `slot` (0 .. slots-1) for row `row`; it runs
 // on worker threads, must not throw, and must record any error in the slot
-// for commit to raise. commit(slot, row) runs on the calling thread for rows
-// 0, 1, 2, ... in order. An exception from commit (or the break key, checked
-// while waiting) stops the workers and propagates once they have finished.
-// With threads <= 1 every row is computed and committed on the calling thread.
+// (a RowFault) for commit to raise. commit(slot, row) runs on the calling
+// thread for rows 0, 1, 2, ... in order. An exception from commit (or the
+// break key, checked while waiting) stops the workers and propagates once
+// they have finished. Any number of threads may share any number of slots;
+// with threads <= 1 every row is computed and committed on the calling
+// thread.
 void ForRowsInOrder(int rows, int threads, int slots,
                     const std::function<void(int slot, int row)>& compute,
                     const std::function<void(int slot, int row)>& commit);
