@@ -58,6 +58,8 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
 //   BeforeBackdrop(machine, variant, picture)
 //   Draw(machine, variant, picture)   the pixels and whatever the kind keeps
 //   AfterKey(machine)             once the key that ends the picture is in
+//   Help(name, family, own, about)    its --help page
+//   kTakesScreen                  whether it draws on a screen of any size
 template <class Kind, class V>
 void RunPictureFrame(Machine& machine, V& variant) {
   machine.SetGraphicsMode();
@@ -74,12 +76,21 @@ void RunPictureFrame(Machine& machine, V& variant) {
 
 // The program: its command line, then the frame with a fresh variant.
 template <class Kind, class V>
-int RunPictureProgram(const ProgramInfo& program, int argc, const char* const* argv) {
-  return RunProgram(program, argc, argv, [](Machine& machine) {
-    V variant;
-    RunPictureFrame<Kind>(machine, variant);
-  });
+int RunPictureProgram(const char* name, const ProgramAbout& about, int argc,
+                      const char* const* argv) {
+  V shown;  // only its prompts, for the help
+  const std::string help = Kind::Help(name, V::kFamily, shown.Parameters(), about);
+  return RunProgram(ProgramInfo{name, help.c_str(), Kind::kTakesScreen}, argc, argv,
+                    [](Machine& machine) {
+                      V variant;
+                      RunPictureFrame<Kind>(machine, variant);
+                    });
 }
+
+// The --help page of an image program (frame_help.cpp): the frame's prompts
+// with the family's labels and the program's own prompts in their place.
+std::string ImageProgramHelp(const char* name, const FamilyText& family,
+                             std::span<const RealParameter> own, const ProgramAbout& about);
 
 // The image programs: size, own parameters, ranges and N; the first
 // precomputation and a cleared screen before the backdrop, the second after.
@@ -107,18 +118,13 @@ struct ImagePictures {
     DrawPictureFast(machine, variant, picture.frame);
   }
   static void AfterKey(Machine&) {}
+  static constexpr auto Help = ImageProgramHelp;
+  static constexpr bool kTakesScreen = true;
 };
-
-// The --help page of an image program (frame_help.cpp): the frame's prompts
-// with the family's labels and the program's own prompts in their place.
-std::string ImageProgramHelp(const char* name, const FamilyText& family,
-                             std::span<const RealParameter> own, const ProgramAbout& about);
 
 template <MapVariant V>
 int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
-  V shown;  // only its prompts, for the help
-  const std::string help = ImageProgramHelp(name, V::kFamily, shown.Parameters(), about);
-  return RunPictureProgram<ImagePictures, V>(ProgramInfo{name, help.c_str(), true}, argc, argv);
+  return RunPictureProgram<ImagePictures, V>(name, about, argc, argv);
 }
 
 }  // namespace fx

@@ -117,6 +117,11 @@ Real DrawHeightsFast(Machine& machine, const V& variant, const FrameParameters& 
   return hpeak;
 }
 
+// The --help page of a height-data program (height_help.cpp): size,
+// Height, its own prompts, ranges and N, and the files it leaves.
+std::string HeightProgramHelp(const char* name, const FamilyText& family,
+                              std::span<const RealParameter> own, const ProgramAbout& about);
+
 // The height programs: size, Height, own parameters, ranges and N; the
 // picture drawn beside the grid of heights, then "map.dat". The title and
 // prompts stay on the text screen while the picture is drawn; the screen is
@@ -139,18 +144,13 @@ struct HeightPictures {
     WriteHeightMap(machine.console, *grid, p, scale);
   }
   static void AfterKey(Machine& machine) { machine.ClearScreen(); }
+  static constexpr auto Help = HeightProgramHelp;
+  static constexpr bool kTakesScreen = false;
 };
-
-// The --help page of a height-data program (height_help.cpp): size,
-// Height, its own prompts, ranges and N, and the files it leaves.
-std::string HeightProgramHelp(const char* name, const FamilyText& family,
-                              std::span<const RealParameter> own, const ProgramAbout& about);
 
 template <HeightVariant V>
 int RunHeightProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
-  V shown;  // only its prompts, for the help
-  const std::string help = HeightProgramHelp(name, V::kFamily, shown.Parameters(), about);
-  return RunPictureProgram<HeightPictures, V>(ProgramInfo{name, help.c_str()}, argc, argv);
+  return RunPictureProgram<HeightPictures, V>(name, about, argc, argv);
 }
 
 }  // namespace fx
