@@ -47,6 +47,7 @@ class RowFault {
     if (at == at_) std::rethrow_exception(error_);
   }
   bool failed() const { return at_ != kNone; }
+  int at() const { return at_; }
 
  private:
   int at_ = kNone;

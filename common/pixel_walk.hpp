@@ -108,10 +108,9 @@ void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, Poi
         const Int16 I = row;
         PrintRowCounter(machine.console, I + 1, p.WY);
         slot.fault.RaiseAt(RowFault::kRowStart);
-        for (int J = 0; J < columns; ++J) {
-          slot.fault.RaiseAt(J);
-          commit(Int16(J), I, slot.values[static_cast<size_t>(J)]);
-        }
+        const int good = slot.fault.failed() ? slot.fault.at() : columns;  // pixels before the error
+        for (int J = 0; J < good; ++J) commit(Int16(J), I, slot.values[static_cast<size_t>(J)]);
+        slot.fault.RaiseAt(good);
       });
 }
 
