@@ -125,16 +125,17 @@ void RegisterWays(const std::string& picture, bool literal_once,
   }
 }
 
+// `lanes`: the picture's rule counts its rows in the vector lanes, so the
+// lane widths are timed too.
+enum class Lanes { kNo, kYes };
+
 template <MapVariant V>
-void Register(const std::string& picture, V variant, const FrameParameters& p) {
+void Register(const std::string& picture, V variant, const FrameParameters& p, Lanes lanes) {
   variant.FirstPrecomputation();
   variant.SecondPrecomputation();
-  constexpr bool kLanes = requires(std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
-    variant.RowCountsFast(x0s, y0, p.N, counts);
-  };
   RegisterWays(
       picture, true, [variant, p](benchmark::State& state, int threads) { Draw(state, variant, p, threads); },
-      kLanes);
+      lanes == Lanes::kYes);
 }
 
 // The height program's walk: the picture and the grid of escape heights.
@@ -163,10 +164,10 @@ void RegisterHeights(const std::string& picture, const FrameParameters& p) {
 
 void RegisterAll() {
   // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
-  Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000));
-  Register("connset5_N10000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 10000));
+  Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
+  Register("connset5_N10000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 10000), Lanes::kYes);
   // The same view on a 3840 x 2400 screen: 36 times the pixels.
-  Register("connset5_3840_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000, 3840, 2400));
+  Register("connset5_3840_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000, 3840, 2400), Lanes::kYes);
   // c = −0.12 + 0.75i lies in the bulb of period 3: the filled set covers a
   // fifth of this view, its points drawn to a cycle of three. (c = −0.75 +
   // 0.1i lies just outside the Mandelbrot set: its Julia set is dust and
@@ -174,9 +175,9 @@ void RegisterAll() {
   Fillset10 julia;
   julia.A = -0.12f;
   julia.B = 0.75f;
-  Register("fillset10_N10000", julia, FullScreen(-1.6f, 1.6f, -1.0f, 1.0f, 10000));
+  Register("fillset10_N10000", julia, FullScreen(-1.6f, 1.6f, -1.0f, 1.0f, 10000), Lanes::kYes);
   // The four basins of z⁴ − 1 and their boundaries.
-  Register("rootbasin1_N100", Rootbasin1{}, FullScreen(-1.5f, 1.5f, -1.5f, 1.5f, 100));
+  Register("rootbasin1_N100", Rootbasin1{}, FullScreen(-1.5f, 1.5f, -1.5f, 1.5f, 100), Lanes::kNo);
   // The largest height map round the Mandelbrot set.
   FrameParameters heights = FullScreen(-2.0f, 0.6f, -1.3f, 1.3f, 120);
   heights.WX = 201;
