@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -105,9 +106,19 @@ class SdlDisplay final : public Display {
   bool shows() const override { return true; }
   void Present(const GraphicsScreen& screen, std::string_view title) override;
   void Pump(DisplayEvents& events) override;
+  void TakeZoomGestures(bool on) override;
 
  private:
+  struct Drag {
+    ScreenPixel from, to;
+  };
+
   void DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last);
+  void DrawOutline(SDL_Surface* surface, const Drag& drag) const;
+  void Mouse(const SDL_Event& e, DisplayEvents& events);
+  ScreenPixel PixelAt(int x, int y) const {
+    return PixelUnderPointer(x, y, scale_, shrink_, screen_width_, screen_height_);
+  }
 
   SDL_Window* window_;
   int scale_;
@@ -118,10 +129,14 @@ class SdlDisplay final : public Display {
   std::string title_;
   std::array<std::vector<uint8_t>, kPlaneCount> shown_;  // what the window shows now
   std::array<int, 16> shown_palette_{};
+  bool zooming_ = false;       // the mouse gives zoom gestures
+  std::optional<Drag> drag_;   // the left button is held
+  int screen_width_ = kScreenWidth, screen_height_ = kScreenHeight;  // the screen last shown
 };
 
 void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   ForeignAllocations foreign;
+  screen_width_ = screen.width(), screen_height_ = screen.height();
   if (!visible_) {
     // The window appears with the first pixel drawn, so that a dialogue held
     // before it keeps the terminal undisturbed.
@@ -169,10 +184,12 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
     looked_at_ = changes;
     return;
   }
+  if (drag_) first = 0, last = screen.height() - 1;  // the outline is drawn over the whole picture anew
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   DrawRows(surface, screen, first, last);
+  if (drag_) DrawOutline(surface, *drag_);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   for (int p = 0; p < kPlaneCount; ++p) {
     const std::span<const uint8_t> now = screen.plane(static_cast<Plane>(p));
@@ -221,6 +238,68 @@ void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, in
   }
 }
 
+// The border of the dragged rectangle's pixels, one window pixel wide, in
+// the inverse of the colours under it, so that it shows on any picture.
+void SdlDisplay::DrawOutline(SDL_Surface* surface, const Drag& drag) const {
+  // The first window column (or row) that shows screen column `pixel` or one after it.
+  const auto edge = [&](int pixel) { return (pixel * scale_ + shrink_ - 1) / shrink_; };
+  if (surface->w <= 0 || surface->h <= 0) return;
+  const int left = std::min(edge(std::min(drag.from.x, drag.to.x)), surface->w - 1);
+  const int top = std::min(edge(std::min(drag.from.y, drag.to.y)), surface->h - 1);
+  const int right = std::max(left, std::min(edge(std::max(drag.from.x, drag.to.x) + 1), surface->w) - 1);
+  const int bottom = std::max(top, std::min(edge(std::max(drag.from.y, drag.to.y) + 1), surface->h) - 1);
+  const int bpp = surface->format->BytesPerPixel;
+  const Uint32 all = surface->format->Rmask | surface->format->Gmask | surface->format->Bmask;
+  auto invert = [&](int x, int y) {
+    uint8_t* at = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * bpp;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, at, static_cast<size_t>(bpp));
+    pixel ^= all;
+    std::memcpy(at, &pixel, static_cast<size_t>(bpp));
+  };
+  for (int x = left; x <= right; ++x) {
+    invert(x, top);
+    if (bottom != top) invert(x, bottom);
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    invert(left, y);
+    if (right != left) invert(right, y);
+  }
+}
+
+void SdlDisplay::TakeZoomGestures(bool on) {
+  zooming_ = on;
+  if (!on && drag_) {
+    drag_.reset();
+    redraw_all_ = true;  // the outline goes
+  }
+}
+
+// A left-button drag to another row and column is a zoom in; a right click
+// a zoom out; a click, or a drag along one row or column, nothing.
+void SdlDisplay::Mouse(const SDL_Event& e, DisplayEvents& events) {
+  if (!zooming_) return;
+  if (e.type == SDL_MOUSEMOTION) {
+    if (!drag_) return;
+    const ScreenPixel at = PixelAt(e.motion.x, e.motion.y);
+    if (at != drag_->to) redraw_all_ = true;
+    drag_->to = at;
+    return;
+  }
+  const ScreenPixel at = PixelAt(e.button.x, e.button.y);
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+    drag_ = Drag{at, at};
+  } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && drag_) {
+    if (at.x != drag_->from.x && at.y != drag_->from.y) {
+      events.zoom = ZoomGesture{ZoomGesture::Kind::In, drag_->from, at};
+    }
+    drag_.reset();
+    redraw_all_ = true;
+  } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_RIGHT && !drag_) {
+    events.zoom = ZoomGesture{ZoomGesture::Kind::Out, at, at};
+  }
+}
+
 void SdlDisplay::Pump(DisplayEvents& events) {
   ForeignAllocations foreign;
   SDL_Event e;
@@ -237,6 +316,11 @@ void SdlDisplay::Pump(DisplayEvents& events) {
                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
           redraw_all_ = true;  // the window system kept nothing of it
         }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+        Mouse(e, events);
         break;
       case SDL_KEYDOWN: {
         const SDL_Keysym key = e.key.keysym;
@@ -267,6 +351,9 @@ std::unique_ptr<Display> OpenSdlDisplay(std::string_view name, int width, int he
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");  // the terminal keeps the keyboard
+  // The press that gives the window the focus also starts a drag: otherwise
+  // the first drag after coming from the terminal would be lost.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The window system's own framebuffer: no probe for a 3-D driver, which
   // costs time and may replace the window by another once it is shown.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

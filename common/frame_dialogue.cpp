@@ -4,14 +4,20 @@
 
 namespace fx {
 
+std::array<std::string, 4> RangePrompts(const FamilyText& family) {
+  const std::string re = std::string(family.real_axis) + " の範囲　";
+  const std::string im = std::string(family.imaginary_axis) + " の範囲　";
+  return {re + "Xmin = ", re + "Xmax = ", im + "Ymin = ", im + "Ymax = "};
+}
+
 void PrintRowCounter(TextConsole& console, Int16 row, Int16 rows) {
   console.LocateCursorColumn1();
   console.PrintUsing("###/###", {row, rows});
 }
 
 void AskPictureSize(TextConsole& console, FrameParameters& p) {
-  p.WX = console.InputInteger("画面の表示範囲　WX = ");
-  p.WY = console.InputInteger("画面の表示範囲　WY = ");
+  p.WX = console.InputInteger(kPromptWX);
+  p.WY = console.InputInteger(kPromptWY);
 }
 
 void AskOwnParameters(TextConsole& console, std::span<const RealParameter> own) {
@@ -19,22 +25,23 @@ void AskOwnParameters(TextConsole& console, std::span<const RealParameter> own) 
 }
 
 void AskRanges(TextConsole& console, const FamilyText& family, FrameParameters& p) {
-  const std::string re = std::string(family.real_axis) + " の範囲　";
-  const std::string im = std::string(family.imaginary_axis) + " の範囲　";
-  p.Xmin = console.InputReal(re + "Xmin = ");
-  p.Xmax = console.InputReal(re + "Xmax = ");
-  p.Ymin = console.InputReal(im + "Ymin = ");
-  p.Ymax = console.InputReal(im + "Ymax = ");
+  const std::array<std::string, 4> prompts = RangePrompts(family);
+  p.Xmin = console.InputReal(prompts[0]);
+  p.Xmax = console.InputReal(prompts[1]);
+  p.Ymin = console.InputReal(prompts[2]);
+  p.Ymax = console.InputReal(prompts[3]);
 }
 
-Int16 AskIterationLimit(TextConsole& console) {
-  return console.InputInteger("計算の打ち切り回数　N = ");
-}
+Int16 AskIterationLimit(TextConsole& console) { return console.InputInteger(kPromptN); }
 
-void FinishPicture(Machine& machine) {
+void CompletePicture(Machine& machine) {
   machine.console.PrintText(" - done.");
   machine.console.Beep();
   machine.SaveScreenFiles();
+}
+
+void FinishPicture(Machine& machine) {
+  CompletePicture(machine);
   machine.console.WaitForKey();
 }
 

@@ -2,7 +2,9 @@
 // What every picture program says and asks: its title and axis labels, the
 // size, range and limit prompts, its own real parameters, the row counter
 // and the end of a picture.
+#include <array>
 #include <span>
+#include <string>
 
 #include "common/arith.hpp"
 #include "common/machine.hpp"
@@ -29,6 +31,13 @@ struct FrameParameters {
   Int16 N;
 };
 
+// The frame's own prompts.
+inline constexpr const char* kPromptWX = "画面の表示範囲　WX = ";
+inline constexpr const char* kPromptWY = "画面の表示範囲　WY = ";
+inline constexpr const char* kPromptN = "計算の打ち切り回数　N = ";
+// "<label> の範囲　Xmin = ", then Xmax, Ymin and Ymax.
+std::array<std::string, 4> RangePrompts(const FamilyText& family);
+
 // The row counter "###/###" at column 1 of the current row.
 void PrintRowCounter(TextConsole& console, Int16 row, Int16 rows);
 
@@ -44,7 +53,10 @@ void AskRanges(TextConsole& console, const FamilyText& family, FrameParameters& 
 // The iteration limit, "計算の打ち切り回数　N = ".
 Int16 AskIterationLimit(TextConsole& console);
 
-// " - done.", the bell, the plane files and the key that ends the run.
+// " - done.", the bell and the picture's files.
+void CompletePicture(Machine& machine);
+
+// CompletePicture, then the key that ends the run.
 void FinishPicture(Machine& machine);
 
 }  // namespace fx

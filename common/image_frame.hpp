@@ -8,6 +8,7 @@
 //   int main(int argc, char** argv) {
 //     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
 //   }
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "common/ordered_rows.hpp"
 #include "common/pixel_walk.hpp"
 #include "common/program_help.hpp"
+#include "common/zoom_view.hpp"
 
 namespace fx {
 
@@ -57,6 +59,8 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
 //   Ask(console, variant)         the prompts after the title
 //   BeforeBackdrop(machine, variant, picture)
 //   Draw(machine, variant, picture)   the pixels and whatever the kind keeps
+//   NextView(machine, variant, picture)   after the picture's files: waits
+//                                 for the key (false) or sets up another view
 //   AfterKey(machine)             once the key that ends the picture is in
 //   Help(name, family, own, about)    its --help page
 //   kTakesScreen                  whether it draws on a screen of any size
@@ -65,12 +69,14 @@ void RunPictureFrame(Machine& machine, V& variant) {
   machine.SetGraphicsMode();
   machine.ClearScreen();
   machine.console.PrintText(V::kFamily.title);
-  const typename Kind::Picture picture = Kind::Ask(machine.console, variant);
+  typename Kind::Picture picture = Kind::Ask(machine.console, variant);
   Kind::BeforeBackdrop(machine, variant, picture);
-  const FrameParameters& p = picture.frame;
-  machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
-  Kind::Draw(machine, variant, picture);
-  FinishPicture(machine);
+  do {
+    const FrameParameters& p = picture.frame;
+    machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
+    Kind::Draw(machine, variant, picture);
+    CompletePicture(machine);
+  } while (Kind::NextView(machine, variant, picture));
   Kind::AfterKey(machine);
 }
 
@@ -116,6 +122,19 @@ struct ImagePictures {
   static void Draw(Machine& machine, V& variant, const Picture& picture) {
     variant.SecondPrecomputation();
     DrawPictureFast(machine, variant, picture.frame);
+  }
+  // A view asked for in the window is drawn as a run typed with its
+  // answers: the first precomputation and a cleared graphics screen, but the
+  // text stays, so that every view's answers remain in the terminal.
+  template <MapVariant V>
+  static bool NextView(Machine& machine, V& variant, Picture& picture) {
+    const std::optional<FrameParameters> next =
+        AwaitNextView(machine, V::kFamily, variant.Parameters(), picture.frame);
+    if (!next) return false;
+    picture.frame = *next;
+    variant.FirstPrecomputation();
+    machine.screen.ClearGraphics();
+    return true;
   }
   static void AfterKey(Machine&) {}
   static constexpr auto Help = ImageProgramHelp;

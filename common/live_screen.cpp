@@ -39,6 +39,17 @@ std::string LiveScreen::TakeKey() {
   return key;
 }
 
+void LiveScreen::TakeZoomGestures(bool on) {
+  display_->TakeZoomGestures(on);
+  events_.zoom.reset();
+}
+
+std::optional<ZoomGesture> LiveScreen::TakeZoom() {
+  std::optional<ZoomGesture> zoom = events_.zoom;
+  events_.zoom.reset();
+  return zoom;
+}
+
 // "name - 101/400": the program and the progress its counter shows, in
 // ASCII, which every window system shows whatever the locale.
 const std::string& LiveScreen::Title() {

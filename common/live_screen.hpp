@@ -7,6 +7,7 @@
 // Closing the window, or Ctrl-C in it, is the break key.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/display.hpp"
@@ -35,6 +36,13 @@ class LiveScreen final : public SideKeyboard {
 
   void Idle() override;
   std::string TakeKey() override;
+  bool GestureWaiting() const override { return events_.zoom.has_value(); }
+
+  // While on, a zoom gesture in the window ends a wait for a key; one made
+  // before it is turned on is forgotten.
+  void TakeZoomGestures(bool on);
+  // The gesture that ended the wait, once; nothing if none did.
+  std::optional<ZoomGesture> TakeZoom();
 
  private:
   static void OnSteps(void* self);

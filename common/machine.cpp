@@ -24,6 +24,20 @@ void Machine::SaveScreenFiles() {
                 PictureText(program_name_, command_line.screen, console.answers()));
 }
 
+std::optional<ZoomGesture> Machine::WaitForKeyOrZoom() {
+  if (!live_) {
+    console.WaitForKey();
+    return std::nullopt;
+  }
+  struct Gestures {
+    explicit Gestures(LiveScreen& live) : live(live) { live.TakeZoomGestures(true); }
+    ~Gestures() { live.TakeZoomGestures(false); }
+    LiveScreen& live;
+  } gestures(*live_);
+  if (console.WaitForKey()) return std::nullopt;
+  return live_->TakeZoom();
+}
+
 namespace {
 
 int Report(const char* name, const char* message, bool at_terminal) {

@@ -16,6 +16,7 @@
 //   display          host drivers: a window onto the screen (or none)
 //   live_screen      the screen shown live in that window while a program runs
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/command_line.hpp"
@@ -44,6 +45,10 @@ class Machine {
   void SaveScreenFiles();
 
   const std::string& program_name() const { return program_name_; }
+
+  // The console's wait for the key that ends a picture, which a zoom gesture
+  // in the window ends too: that gesture, or nothing for a key.
+  std::optional<ZoomGesture> WaitForKeyOrZoom();
 
   // Shows the screen through `display` while the program runs; the null
   // display leaves the machine headless.

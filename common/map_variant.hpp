@@ -14,7 +14,9 @@
 
 namespace fx {
 
-// What a variant without them has: no parameters, no precomputations.
+// What a variant without them has: no parameters, no precomputations. The
+// precomputations read only the variant's parameters, so that a view drawn
+// again after a zoom is the one a run typed with its answers draws.
 struct MapVariantBase {
   std::span<const RealParameter> Parameters() { return {}; }
   void FirstPrecomputation() {}

@@ -101,4 +101,13 @@ Real ParseRealLenient(std::string_view text) {
   return ToSingle(canonical).value_or(Real(0.0f));
 }
 
+std::string ShortestRealText(Real value) {
+  // to_chars of a float gives the fewest digits that read back as the same
+  // float, in plain or E notation, both of which the reading above accepts
+  // and rounds once, correctly; a stored real is always finite.
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value.value());
+  return std::string(text, result.ptr);
+}
+
 }  // namespace fx

@@ -6,6 +6,7 @@
 //            (E, e, D or d before the exponent)
 // A real goes once from its decimal text to the nearest single value.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/arith.hpp"
@@ -23,5 +24,9 @@ std::optional<Real> ParseReal(std::string_view text);
 // A text that does not begin with a number, or one whose number lies beyond
 // the single range, gives 0.
 Real ParseRealLenient(std::string_view text);
+
+// The shortest decimal text that ParseReal reads back as exactly `value`
+// (the sign of a zero too), in the notation above: "-0.75", "1e-07".
+std::string ShortestRealText(Real value);
 
 }  // namespace fx

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace fx {
 namespace {
 
@@ -41,6 +45,29 @@ TEST(NumberTextTest, LenientReadingStopsWhereTheNumberStops) {
       {"abc", 0}, {"", 0}, {"1.5abc", 1.5f}, {"  -2x", -2}, {"3e", 3}, {"7,8", 7},
       {"-", 0}, {".e5", 0}, {"1e99", 0}, {"250", 250}};
   for (const auto& c : cases) EXPECT_EQ(ParseRealLenient(c.text).value(), c.value) << c.text;
+}
+
+// Every stored real, written shortest, reads back bit for bit: the awkward
+// ones (zeros, the smallest and largest, powers of ten, halfway neighbours)
+// and a sweep of patterns across the whole range.
+TEST(NumberTextTest, ShortestTextReadsBackAsTheSameSingle) {
+  std::vector<uint32_t> patterns = {0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x007FFFFF,
+                                    0x00800000, 0x7F7FFFFF, 0xFF7FFFFF, 0x3DCCCCCD, 0x3F800000,
+                                    0x4B800001, 0x4CBEBC20, 0x2EDBE6FF, 0x33D6BF95};
+  for (uint32_t bits = 0; bits < 0x7F800000u - 99991u; bits += 99991u) {
+    patterns.push_back(bits);
+    patterns.push_back(bits | 0x80000000u);
+  }
+  for (uint32_t bits : patterns) {
+    const std::string text = ShortestRealText(Real::FromBits(bits));
+    const std::optional<Real> back = ParseReal(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(back->bits(), bits) << text;
+  }
+  const struct { uint32_t bits; const char* text; } forms[] = {
+      {0xBF400000, "-0.75"}, {0x3DCCCCCD, "0.1"}, {0x33D6BF95, "1e-07"}, {0x80000000, "-0"},
+      {0x44200000, "640"}};
+  for (const auto& f : forms) EXPECT_EQ(ShortestRealText(Real::FromBits(f.bits)), f.text);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ std::string TextConsole::PollKey() {
   return key;
 }
 
-void TextConsole::WaitForKey() {
+bool TextConsole::WaitForKey() {
   Flush();
   if (side_ != nullptr) {
     side_->Idle();  // the picture as it stands, and the window's typed-ahead keys
@@ -145,14 +145,15 @@ void TextConsole::WaitForKey() {
   }
   if (side_ == nullptr) {
     in_->WaitByte(key);
-    return;
+    return true;
   }
   for (;;) {
-    if (in_->PollByte(key) != InputStream::Poll::None) return;  // a key, or end of input
+    if (in_->PollByte(key) != InputStream::Poll::None) return true;  // a key, or end of input
     in_->AwaitInput(kSideSliceMs);
     side_->Idle();
     CheckBreak();
-    if (!side_->TakeKey().empty()) return;
+    if (!side_->TakeKey().empty()) return true;
+    if (side_->GestureWaiting()) return false;
   }
 }
 

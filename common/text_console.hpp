@@ -28,6 +28,8 @@ class SideKeyboard {
   virtual void Idle() = 0;
   // A key typed in the window since it was last asked, or empty text.
   virtual std::string TakeKey() = 0;
+  // Something done in the window, other than a key, that ends a wait for one.
+  virtual bool GestureWaiting() const { return false; }
 };
 
 class TextConsole {
@@ -55,7 +57,8 @@ class TextConsole {
   // The next typed key, or empty text at once.
   std::string PollKey();
   // Pending keys thrown away, then one key awaited (end of input counts).
-  void WaitForKey();
+  // Also ended by a gesture of the side keyboard: then it returns false.
+  bool WaitForKey();
 
   bool output_is_terminal() const { return out_tty_; }
   bool input_is_terminal() const { return in_tty_; }

@@ -143,6 +143,11 @@ struct HeightPictures {
     const Real scale = p.Height / hpeak;
     WriteHeightMap(machine.console, *grid, p, scale);
   }
+  template <HeightVariant V>
+  static bool NextView(Machine& machine, const V&, const Picture&) {
+    machine.console.WaitForKey();
+    return false;
+  }
   static void AfterKey(Machine& machine) { machine.ClearScreen(); }
   static constexpr auto Help = HeightProgramHelp;
   static constexpr bool kTakesScreen = false;
