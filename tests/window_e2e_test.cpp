@@ -5,11 +5,14 @@
 // would. FX_WINDOW_SCALE=1 makes the window show the screen pixel for pixel.
 // Where Xvfb or import is missing the tests that need them say so and skip.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "common/arith.hpp"
 #include "common/graphics_screen.hpp"
+#include "common/number_text.hpp"
 #include "common/png_file.hpp"
 #include "tests/program_run.hpp"
 #include "tests/pty_run.hpp"
@@ -358,6 +363,238 @@ TEST_F(WindowTest, ChangesNothingTheProgramWrites) {
   EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0);
   EXPECT_NE(run.out_file().find("200/200 - done."), std::string::npos);
   EXPECT_EQ(FilesIn(dir), files[0]);
+}
+
+// The mouse as a user moves it: xdotool's commands (through the X server's
+// test extension), run without a shell. False when xdotool failed.
+bool Pointer(const std::string& display, Window w, const std::vector<std::string>& commands) {
+  std::vector<std::string> words{"xdotool"};
+  const std::string window = std::to_string(w);
+  for (const std::string& c : commands) words.push_back(c == "W" ? window : c);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp("xdotool", argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  return pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+std::vector<std::string> MoveTo(int x, int y) {
+  return {"mousemove", "--window", "W", std::to_string(x), std::to_string(y)};
+}
+
+std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kTitle = "マンデルブロ集合表示プログラム";
+const std::string kDone = " - done.";
+
+// The lines a zoom printed last, from the title through the N prompt with
+// its answer, with the terminal's line ends made plain; and the answers.
+struct PrintedView {
+  std::string text;
+  std::vector<std::string> answers;
+};
+PrintedView LastPrintedView(const std::string& transcript) {
+  PrintedView view;
+  const size_t title = transcript.rfind(kTitle);
+  if (title == std::string::npos) return view;
+  size_t at = title;
+  for (int line = 0; line < 8; ++line) {
+    const size_t end = transcript.find("\r\n", at);
+    if (end == std::string::npos) return {};
+    const std::string text = transcript.substr(at, end - at);
+    view.text += text + "\n";
+    if (line > 0) view.answers.push_back(text.substr(text.rfind("= ") + 2));
+    at = end + 2;
+  }
+  return view;
+}
+
+std::string Joined(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const std::string& a : answers) text += a + "\n";
+  return text;
+}
+
+class WindowZoomTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian: xdotool)";
+  }
+  // The run's answers typed, until it waits for its last key; its window.
+  std::optional<Window> AwaitPicture(PtyRun& run, const std::string& answers) {
+    run.Type(answers);
+    if (!run.AwaitKeyMode(seconds(120))) return std::nullopt;
+    return view_->Await("connset5", seconds(5));
+  }
+  bool Do(Window w, const std::vector<std::string>& commands) {
+    return Pointer(server_.display(), w, commands);
+  }
+  // Until the view a gesture asked for (after `from` bytes of the
+  // transcript) is finished and the run waits again.
+  static bool AwaitNextView(PtyRun& run, size_t from) {
+    return run.AwaitOutput(kDone, seconds(120), from) && run.AwaitKeyMode(seconds(60));
+  }
+};
+
+// A view's point of pixel (J, I), as typed runs compute it.
+Real XAt(Real Xmin, Real Xmax, int WX, int J) { return Int16(J) * Real((Xmax - Xmin) / (WX - 1)) + Xmin; }
+Real YAt(Real Ymin, Real Ymax, int WY, int I) { return Ymax - Int16(I) * Real((Ymax - Ymin) / (WY - 1)); }
+
+// On the picture of kPicture shown at twice its size: a rectangle dragged,
+// then a right click in the view it gave. Each prints its view's title and
+// answers exactly as a piped run of those answers prints them, and leaves
+// that run's plane files and PNG (with its record), byte for byte. While the rectangle is
+// dragged the window outlines it in inverse colours, and nothing else
+// changes.
+TEST_F(WindowZoomTest, ADragAndARightClickDrawWhatTheirAnswersDrawTyped) {
+  if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow("2"));
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+
+  // Window (101, 100) to (300, 251) at twice the size: pixels (50, 50) to (150, 125).
+  ASSERT_TRUE(Do(*w, Then(MoveTo(101, 100), Then({"mousedown", "1"}, Then(MoveTo(200, 180), MoveTo(300, 251))))));
+  std::string expected = PlanesThroughPalette(dir, kStandardPalette, 2);
+  for (int y = 100; y <= 251; ++y) {
+    for (int x = 100; x <= 301; ++x) {
+      if (y == 100 || y == 251 || x == 100 || x == 301) {
+        for (int k = 0; k < 3; ++k) expected[(y * 1280 + x) * 3 + k] ^= '\xff';
+      }
+    }
+  }
+  std::string shot;
+  const auto end = Clock::now() + seconds(5);
+  do {
+    shot = Screenshot(server_.display(), *w);
+  } while (shot != expected && Clock::now() < end);
+  EXPECT_TRUE(shot == expected) << "not the picture with the rectangle outlined: "
+                                << FirstDifference(shot, expected, 1280);
+  size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, {"mouseup", "1"}));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  const std::vector<std::string> dragged = {
+      "320", "200", ShortestRealText(XAt(-2, 0.5f, 320, 50)), ShortestRealText(XAt(-2, 0.5f, 320, 150)),
+      ShortestRealText(YAt(-1.25f, 1.25f, 200, 125)), ShortestRealText(YAt(-1.25f, 1.25f, 200, 50)), "50"};
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers, dragged) << run.transcript();
+
+  // A right click at window (321, 201): pixel (160, 100) of the zoomed view.
+  from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(321, 201), {"click", "3"})));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  const PrintedView out = LastPrintedView(run.transcript());
+  const Real Xmin = *ParseReal(dragged[2]), Xmax = *ParseReal(dragged[3]);
+  const Real Ymin = *ParseReal(dragged[4]), Ymax = *ParseReal(dragged[5]);
+  const Real x0 = XAt(Xmin, Xmax, 320, 160), y0 = YAt(Ymin, Ymax, 200, 100);
+  EXPECT_EQ(out.answers, (std::vector<std::string>{
+                             "320", "200", ShortestRealText(x0 - (Xmax - Xmin)), ShortestRealText(x0 + (Xmax - Xmin)),
+                             ShortestRealText(y0 - (Ymax - Ymin)), ShortestRealText(y0 + (Ymax - Ymin)), "50"}));
+
+  // The view the right click left, as a piped run of its answers draws it.
+  const ProgramRun typed = RunProgram("connset5", Joined(out.answers));
+  const DirectoryGuard typed_dir{typed.dir};
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.out.substr(0, out.text.size()), out.text);
+  std::map<std::string, std::string> files = FilesIn(dir);
+  for (const char* file : {"b.", "r.", "g.", "e.", "connset5.png"}) {
+    EXPECT_TRUE(files[file] == typed.File(file)) << file << " differs from the typed run's";
+  }
+  // Its picture records its own answers, so replay draws it again.
+  const ProgramRun replayed = RunProgram("replay", "", {}, {(dir / "connset5.png").string()});
+  const DirectoryGuard replayed_dir{replayed.dir};
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_TRUE(replayed.File("connset5.png") == files["connset5.png"]);
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// On a window that shows its screen shrunk, the pointer means the screen
+// pixel under it: a 2000 x 1500 screen shown at half its size.
+TEST_F(WindowZoomTest, OnAShrunkWindowThePointerMeansThePixelUnderIt) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyOptions options = WithWindow("");
+  options.args = {"--screen", "2000x1500"};
+  PtyRun run("connset5", dir, options);
+  const std::optional<Window> w = AwaitPicture(run, "2000\n1500\n-2\n0.5\n-1.25\n1.25\n30\n");
+  ASSERT_TRUE(w) << run.transcript();
+  ASSERT_EQ(view_->Size(*w), (std::pair<int, int>{1000, 750}));
+  // Window (101, 100) to (401, 301): pixels (202, 200) to (802, 602).
+  const size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(101, 100), Then({"mousedown", "1"}, Then(MoveTo(401, 301), {"mouseup", "1"})))));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  const std::vector<std::string> answers = LastPrintedView(run.transcript()).answers;
+  EXPECT_EQ(answers, (std::vector<std::string>{
+                         "2000", "1500", ShortestRealText(XAt(-2, 0.5f, 2000, 202)),
+                         ShortestRealText(XAt(-2, 0.5f, 2000, 802)), ShortestRealText(YAt(-1.25f, 1.25f, 1500, 602)),
+                         ShortestRealText(YAt(-1.25f, 1.25f, 1500, 200)), "30"}));
+  const ProgramRun typed = RunProgram("connset5", Joined(answers), {}, {"--screen", "2000x1500"});
+  const DirectoryGuard typed_dir{typed.dir};
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_TRUE(FilesIn(dir)["connset5.png"] == typed.File("connset5.png"));
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// A click without a drag, and a drag along one row, ask for nothing: the
+// right click after them zooms out of the first view.
+TEST_F(WindowZoomTest, AClickOrADragAlongARowDoesNothing) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+  const size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(40, 40), {"click", "1"})));
+  ASSERT_TRUE(Do(*w, Then(MoveTo(40, 40), Then({"mousedown", "1"}, Then(MoveTo(120, 40), {"mouseup", "1"})))));
+  ASSERT_TRUE(Do(*w, Then(MoveTo(160, 100), {"click", "3"})));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  EXPECT_EQ(Occurrences(run.transcript().substr(from), kTitle), 1u) << run.transcript();
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers,
+            (std::vector<std::string>{"320", "200", ShortestRealText(XAt(-2, 0.5f, 320, 160) - 2.5f),
+                                      ShortestRealText(XAt(-2, 0.5f, 320, 160) + 2.5f),
+                                      ShortestRealText(YAt(-1.25f, 1.25f, 200, 100) - 2.5f),
+                                      ShortestRealText(YAt(-1.25f, 1.25f, 200, 100) + 2.5f), "50"}));
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+  EXPECT_EQ(Occurrences(run.transcript(), kDone), 2u);
+}
+
+// Ctrl-C while a zoomed view is drawn is the break key: "*Break*", status
+// 130, the terminal as it was, and the files of the view before it.
+TEST_F(WindowZoomTest, BreakWhileAZoomedViewIsDrawn) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  // Round the cusp at 0.25, quick to draw; the few pixels next to the cusp
+  // are slow, and the view of them slower still.
+  const std::optional<Window> w = AwaitPicture(run, "640\n400\n0.2495\n0.2505\n-0.0003125\n0.0003125\n32000\n");
+  ASSERT_TRUE(w) << run.transcript();
+  const auto files_before = FilesIn(dir);
+  const size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(318, 198), Then({"mousedown", "1"}, Then(MoveTo(321, 201), {"mouseup", "1"})))));
+  ASSERT_TRUE(run.AwaitOutput("  1/400", seconds(60), from)) << run.transcript();  // the zoomed view's first row
+  run.Type("\x03");
+  EXPECT_EQ(run.Finish(seconds(60)), 130) << run.transcript();
+  EXPECT_EQ(Occurrences(run.transcript(), kDone), 1u) << "the zoomed view was finished before the break";
+  EXPECT_NE(run.transcript().find("connset5: *Break*"), std::string::npos) << run.transcript();
+  EXPECT_TRUE(SameLocalModes(run.settings(), run.initial()));
+  EXPECT_EQ(FilesIn(dir), files_before);
 }
 
 #endif
