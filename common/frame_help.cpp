@@ -16,6 +16,12 @@ const char* const kFrameAnswers =
     "An answer that is not a number of the kind asked for (a whole number for\n"
     "WX, WY and N) is asked for again after 再入力してください.\n";
 
+const char* const kFrameZoom =
+    "In the window, at the wait for the last key, a rectangle dragged with the\n"
+    "left button zooms in to it and a right click zooms out (twice as wide and\n"
+    "high about the point): the new view's answers are printed, and it is drawn\n"
+    "as a run typed with them would draw it.\n";
+
 std::vector<PromptHelp> PictureSizeHelp() {
   return {{"画面の表示範囲　WX = ", "the picture's width in pixels (the screen is 640 wide, or as --screen says)"},
           {"画面の表示範囲　WY = ", "the picture's height in pixels (the screen is 400 high, or as --screen says)"}};
@@ -51,7 +57,7 @@ std::string ImageProgramHelp(const char* name, const FamilyText& family,
   Append(help.prompts, OwnPromptsHelp(own, about));
   Append(help.prompts, RangesHelp(family));
   help.prompts.push_back(IterationLimitHelp());
-  help.after_prompts = kFrameAnswers;
+  help.after_prompts = std::string(kFrameAnswers) + kFrameZoom;
   help.leaves = ScreenFilesLeft(name) +
                "; on a screen other than 640 x 400 (--screen) only the PNG, as the plane files hold "
                "640 x 400";
