@@ -128,6 +128,14 @@ class WindowTest : public ::testing::Test {
     if (!view_->open()) GTEST_SKIP() << "Xvfb started but cannot be reached at " << server_.display();
   }
   PtyOptions WithWindow(const std::string& scale = "1") { return AtTerminal(server_.display(), scale); }
+  // connset5 with the window at its own scale, on a screen of `size`, given `answers`.
+  std::unique_ptr<PtyRun> OnScreen(const fs::path& dir, const std::string& size, const std::string& answers) {
+    PtyOptions options = WithWindow("");
+    options.args = {"--screen", size};
+    auto run = std::make_unique<PtyRun>("connset5", dir, options);
+    run->Type(answers);
+    return run;
+  }
 
   XServer server_;
   std::unique_ptr<XView> view_;
@@ -259,10 +267,8 @@ TEST_F(WindowTest, ShowsALargeScreenScaledDownToFit) {
   if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
   const fs::path dir = FreshDirectory();
   const DirectoryGuard guard{dir};
-  PtyOptions options = WithWindow("");
-  options.args = {"--screen", "2000x1500"};
-  PtyRun run("connset5", dir, options);
-  run.Type("1990\n1490\n-2\n0.5\n-1.25\n1.25\n30\n");
+  const std::unique_ptr<PtyRun> drawn = OnScreen(dir, "2000x1500", "1990\n1490\n-2\n0.5\n-1.25\n1.25\n30\n");
+  PtyRun& run = *drawn;
   ASSERT_TRUE(run.AwaitKeyMode(seconds(120))) << run.transcript();
   const std::optional<Window> w = view_->Await("connset5", seconds(5));
   ASSERT_TRUE(w) << "no window titled connset5";
@@ -306,10 +312,8 @@ double ProcessorSeconds(pid_t pid) {
 TEST_F(WindowTest, ALargeScreenAtRestCostsNoTime) {
   const fs::path dir = FreshDirectory();
   const DirectoryGuard guard{dir};
-  PtyOptions options = WithWindow("");
-  options.args = {"--screen", "16384x16384"};
-  PtyRun run("connset5", dir, options);
-  run.Type("64\n40\n-2\n0.5\n-1.25\n1.25\n30\n");
+  const std::unique_ptr<PtyRun> drawn = OnScreen(dir, "16384x16384", "64\n40\n-2\n0.5\n-1.25\n1.25\n30\n");
+  PtyRun& run = *drawn;
   ASSERT_TRUE(run.AwaitKeyMode(seconds(120))) << run.transcript();
   ASSERT_TRUE(view_->Await("connset5", seconds(5)));
   std::this_thread::sleep_for(milliseconds(500));  // the last refreshes
