@@ -10,36 +10,32 @@ shift || true
 out=$root/build-fuzz
 mkdir -p "$out"
 
-# target name -> the sources it needs besides its own file
-declare -A sources=(
-  [number_text]="common/number_text.cpp common/platform_error.cpp"
-  [height_map]="heightdata/height_map_file.cpp common/number_text.cpp common/print_using.cpp
-                common/atomic_file.cpp common/platform_error.cpp"
-  [plane_reader]="tools/plane_reader.cpp common/plane_file.cpp common/png_file.cpp
-                  common/graphics_screen.cpp common/atomic_file.cpp common/platform_error.cpp"
-  [picture_record]="tools/picture_record.cpp common/picture_text.cpp common/png_file.cpp
-                    common/graphics_screen.cpp common/atomic_file.cpp common/platform_error.cpp
-                    common/command_line.cpp"
-)
+# The targets, and what each reads, are in tests/fuzz/CMakeLists.txt; this
+# build is clang's, instrumented for libFuzzer, with only the folders they
+# need and no window, tests or benchmarks.
+all_targets=(number_text height_map plane_reader picture_record)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=("${!sources[@]}")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  CXX=clang++ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DFX_FUZZ=ON -DFX_TESTS=OFF \
+    -DFX_BENCH=OFF -DFX_WINDOW=OFF -DFX_MAN=OFF "-DFX_DIRS=heightdata;tools" >"$out/configure.log" 2>&1 ||
+    { tail -n 30 "$out/configure.log" >&2; exit 1; }
+fi
+fuzzers=()
+for t in "${targets[@]}"; do fuzzers+=("${t}_fuzz"); done
+cmake --build "$out" -j"$(nproc)" --target "${fuzzers[@]}" >"$out/build.log" 2>&1 ||
+  { grep -E 'error' -A3 "$out/build.log" | head -n 40 >&2; exit 1; }
 
-declare -A extra_libs=([plane_reader]="-lpng" [picture_record]="-lpng -DFX_VERSION=\"fuzz\"")
 # The longest input tried: a plane file is 32007 bytes; a picture's answers
 # may be 65536.
 declare -A max_len=([plane_reader]=40000 [picture_record]=70000)
 status=0
 for t in "${targets[@]}"; do
-  srcs=()
-  for s in ${sources[$t]}; do srcs+=("$root/$s"); done
-  clang++ -std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined \
-    -fno-sanitize-recover=undefined -I"$root" "$here/${t}_fuzz.cpp" "${srcs[@]}" \
-    ${extra_libs[$t]:-} -o "$out/${t}_fuzz"
   corpus=$out/corpus-$t
   rm -rf "$corpus"
   cp -r "$here/corpus/$t" "$corpus"
   echo "== $t: ${seconds}s"
-  if ! (cd "$out" && "./${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
+  if ! (cd "$out" && "./bin/${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 \
           -print_final_stats=1 "$corpus" 2>"$out/$t.log"); then
     tail -n 30 "$out/$t.log" >&2
     echo "   $t FAILED; see $out/$t.log and the crash file in $out" >&2
