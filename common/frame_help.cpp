@@ -1,5 +1,6 @@
 #include "common/frame_help.hpp"
 
+#include <array>
 #include <string>
 
 namespace fx {
@@ -23,21 +24,20 @@ const char* const kFrameZoom =
     "as a run typed with them would draw it.\n";
 
 std::vector<PromptHelp> PictureSizeHelp() {
-  return {{"画面の表示範囲　WX = ", "the picture's width in pixels (the screen is 640 wide, or as --screen says)"},
-          {"画面の表示範囲　WY = ", "the picture's height in pixels (the screen is 400 high, or as --screen says)"}};
+  return {{kPromptWX, "the picture's width in pixels (the screen is 640 wide, or as --screen says)"},
+          {kPromptWY, "the picture's height in pixels (the screen is 400 high, or as --screen says)"}};
 }
 
 std::vector<PromptHelp> RangesHelp(const FamilyText& family) {
-  const std::string re = std::string(family.real_axis) + " の範囲　";
-  const std::string im = std::string(family.imaginary_axis) + " の範囲　";
-  return {{re + "Xmin = ", "the left edge of the picture, the real part"},
-          {re + "Xmax = ", "the right edge"},
-          {im + "Ymin = ", "the bottom edge, the imaginary part"},
-          {im + "Ymax = ", "the top edge"}};
+  const std::array<std::string, 4> prompts = RangePrompts(family);
+  return {{prompts[0], "the left edge of the picture, the real part"},
+          {prompts[1], "the right edge"},
+          {prompts[2], "the bottom edge, the imaginary part"},
+          {prompts[3], "the top edge"}};
 }
 
 PromptHelp IterationLimitHelp() {
-  return {"計算の打ち切り回数　N = ", "the most iterations a point is given"};
+  return {kPromptN, "the most iterations a point is given"};
 }
 
 std::vector<PromptHelp> OwnPromptsHelp(std::span<const RealParameter> own, const ProgramAbout& about) {

@@ -42,7 +42,7 @@ PointHeight Hgtfill::HeightAt(Real x0, Real y0, Int16 N) const {
 void AskHeightParameters(TextConsole& console, const FamilyText& family,
                          std::span<const RealParameter> own, HeightParameters& p) {
   AskPictureSize(console, p.frame);
-  p.Height = console.InputReal("最終的な高さ　Height = ");
+  p.Height = console.InputReal(kPromptHeight);
   AskOwnParameters(console, own);
   AskRanges(console, family, p.frame);
   p.frame.N = AskIterationLimit(console);

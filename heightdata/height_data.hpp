@@ -22,6 +22,9 @@
 
 namespace fx {
 
+// The height programs' own prompt, asked after the size prompts.
+inline constexpr const char* kPromptHeight = "最終的な高さ　Height = ";
+
 // h of every point, indexed (column J, row I); a store beyond 200 is the
 // subscript error.
 using HeightGrid = CheckedGrid<Real, 201, 201>;

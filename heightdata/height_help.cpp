@@ -8,9 +8,9 @@ std::string HeightProgramHelp(const char* name, const FamilyText& family,
   ProgramHelp help;
   help.about = about.what;
   help.prompts = {
-      {"画面の表示範囲　WX = ", "the grid's width in points, at most 201"},
-      {"画面の表示範囲　WY = ", "the grid's height in points, at most 201"},
-      {"最終的な高さ　Height = ", "the height of the points that stay"}};
+      {kPromptWX, "the grid's width in points, at most 201"},
+      {kPromptWY, "the grid's height in points, at most 201"},
+      {kPromptHeight, "the height of the points that stay"}};
   for (PromptHelp& p : OwnPromptsHelp(own, about)) help.prompts.push_back(p);
   for (PromptHelp& p : RangesHelp(family)) help.prompts.push_back(p);
   help.prompts.push_back(IterationLimitHelp());
