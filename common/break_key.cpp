@@ -1,6 +1,10 @@
 #include "common/break_key.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -14,7 +18,23 @@ namespace {
 std::atomic<int> g_break{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnBreak(int) { g_break.store(1, std::memory_order_relaxed); }
+// A pipe the key writes a byte into, so that a wait for input wakes even when
+// the key comes between the last look at the flag and the start of the wait
+// (a signal then interrupts nothing). Its read end joins every such wait.
+int g_wake[2] = {-1, -1};
+
+void Wake() {
+  if (g_wake[1] < 0) return;
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_wake[1], &byte, 1);  // full: a byte is already there
+  errno = saved;
+}
+
+extern "C" void OnBreak(int) {
+  g_break.store(1, std::memory_order_relaxed);
+  Wake();
+}
 
 std::atomic<StepHook> g_hook{nullptr};
 void* g_hook_context = nullptr;
@@ -30,6 +50,7 @@ void RunStepHook() {
 }  // namespace
 
 void InstallBreakKey() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
@@ -52,9 +73,23 @@ void CheckBreakLongStep() {
   if (BreakPressed()) Raise(ErrorKind::Break);
 }
 
-void ClearBreak() { g_break.store(0, std::memory_order_relaxed); }
+int BreakWakeFd() { return g_wake[0]; }
 
-void PressBreak() { g_break.store(1, std::memory_order_relaxed); }
+void DrainBreakWake() {
+  char bytes[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+void ClearBreak() {
+  g_break.store(0, std::memory_order_relaxed);
+  DrainBreakWake();
+}
+
+void PressBreak() {
+  g_break.store(1, std::memory_order_relaxed);
+  Wake();
+}
 
 void SetStepHook(StepHook hook, void* context, int every) {
   g_hook_context = context;

@@ -8,6 +8,12 @@ void InstallBreakKey();
 bool BreakPressed();
 // Raises the break error when the key has been pressed.
 void CheckBreak();
+// A descriptor that becomes readable when the key is pressed (-1 before
+// InstallBreakKey): a wait for input polls it too, so that a press just
+// before the wait begins still ends the wait.
+int BreakWakeFd();
+// Empties it, once the press it announced has been looked at.
+void DrainBreakWake();
 // For tests: forget a press.
 void ClearBreak();
 // The break key pressed elsewhere than at the terminal (the graphics window).

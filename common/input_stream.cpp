@@ -35,10 +35,30 @@ void InputStream::SetIdle(std::function<void()> idle, int slice_ms) {
   slice_ms_ = slice_ms;
 }
 
-void InputStream::AwaitInput(int timeout_ms) {
-  pollfd p{fd_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) < 0 && errno == EINTR) CheckBreak();
+// Waits until fd has input (or its end, or an error) or timeout_ms passes
+// (-1: no limit); true when fd is ready. The break key's wake-up descriptor
+// is watched too, so a press ends the wait even when it came just before;
+// and the flag is looked at again every kBreakSliceMs whatever happens, so
+// that no way of missing the wake-up can keep the key waiting longer.
+bool InputStream::Wait(int timeout_ms) {
+  constexpr int kBreakSliceMs = 100;
+  for (int left = timeout_ms;;) {
+    CheckBreak();
+    const int slice = left < 0 || left > kBreakSliceMs ? kBreakSliceMs : left;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {BreakWakeFd(), POLLIN, 0}};  // a -1 is left out
+    const int n = poll(p, 2, slice);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;  // an error, which the read then meets
+    if (n == 0) {
+      if (left >= 0 && (left -= slice) <= 0) return false;
+      continue;
+    }
+    if (p[0].revents != 0) return true;
+    DrainBreakWake();  // the press it announced is seen at the top
+  }
 }
+
+void InputStream::AwaitInput(int timeout_ms) { Wait(timeout_ms); }
 
 bool InputStream::Fill(bool wait) {
   if (ended_) return false;
@@ -48,14 +68,9 @@ bool InputStream::Fill(bool wait) {
     if (n < 0 && errno == EINTR) CheckBreak();
     if (n <= 0) return true;  // nothing there now
   }
-  if (wait && idle_) {
-    for (;;) {  // the read below then finds input, end or an error at once
-      CheckBreak();
-      pollfd p{fd_, POLLIN, 0};
-      const int n = poll(&p, 1, slice_ms_);
-      if (n > 0 || (n < 0 && errno != EINTR)) break;
-      if (n == 0) idle_();
-    }
+  if (wait) {
+    // The read below then finds input, end or an error at once.
+    while (!Wait(idle_ ? slice_ms_ : -1)) idle_();
   }
   char chunk[4096];
   for (;;) {

@@ -31,6 +31,7 @@ class InputStream {
   // Reads more bytes into the buffer; false at end of input. Waits unless
   // `wait` is false, in which case it may read nothing.
   bool Fill(bool wait);
+  bool Wait(int timeout_ms);
 
   int fd_;
   bool tty_;
