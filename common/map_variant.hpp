@@ -5,7 +5,7 @@
 // orbit rule). The frame looks for no member and skips none: each is one the
 // concept requires, so a count misspelt or of the wrong type is an error at
 // compile time, not a frame that silently takes the slower way. Only what
-// MapVariantBase gives may be left out.
+// the defaults below give may be left out, each taken by name.
 #include <concepts>
 #include <span>
 
@@ -16,12 +16,21 @@ namespace fx {
 
 // What a variant without them has: no parameters, no precomputations. The
 // precomputations read only the variant's parameters, so that a view drawn
-// again after a zoom is the one a run typed with its answers draws.
-struct MapVariantBase {
+// again after a zoom is the one a run typed with its answers draws. A
+// variant names each default it takes, so that one meaning to give its own
+// and misspelling it lacks the member (and fails MapVariant) instead of
+// quietly getting the default.
+struct NoParameters {
   std::span<const RealParameter> Parameters() { return {}; }
+};
+struct NoFirstPrecomputation {
   void FirstPrecomputation() {}
+};
+struct NoSecondPrecomputation {
   void SecondPrecomputation() {}
 };
+// All three: a variant with nothing of its own but its counts.
+struct MapVariantBase : NoParameters, NoFirstPrecomputation, NoSecondPrecomputation {};
 
 template <class V>
 concept MapVariant = requires(V v, const V cv, Real r, Int16 n, std::span<const Real> x0s,

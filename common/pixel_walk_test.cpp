@@ -77,11 +77,21 @@ struct MistypedFast : MapVariantBase {
   int PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountsFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
 };
+// Meant to give its own first precomputation, which is misspelt: with only
+// the other defaults taken, nothing stands in for it.
+struct MisspeltPrecomputation : NoParameters, NoSecondPrecomputation {
+  static constexpr FamilyText kFamily{"t", "x", "y"};
+  void FirstPrecomputaton() {}
+  Int16 PointCount(Real, Real, Int16) const { return 0; }
+  Int16 PointCountFast(Real, Real, Int16) const { return 0; }
+  bool RowCountsFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
+};
 
-TEST(MapVariant, AMissingOrMistypedCountIsRefused) {
+TEST(MapVariant, AMissingOrMistypedMemberIsRefused) {
   static_assert(MapVariant<Complete>);
   static_assert(!MapVariant<MisspeltRow>);
   static_assert(!MapVariant<MistypedFast>);
+  static_assert(!MapVariant<MisspeltPrecomputation>);
 }
 
 }  // namespace

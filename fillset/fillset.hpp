@@ -15,7 +15,7 @@ namespace fx {
 inline constexpr FamilyText kJuliaFamily{"ジュリア集合表示プログラム", "Re z", "Im z"};
 
 // The parameter c = A + B·i (or, in fillset9, two real coefficients).
-struct JuliaWithAB : MapVariantBase {
+struct JuliaWithAB : NoSecondPrecomputation {
   static constexpr FamilyText kFamily = kJuliaFamily;
   Real A = 0, B = 0;
   std::span<const RealParameter> Parameters();
@@ -25,7 +25,7 @@ struct JuliaWithAB : MapVariantBase {
 };
 
 // c = A + B·i and the coefficient P of the cubic maps.
-struct JuliaWithABP : MapVariantBase {
+struct JuliaWithABP : NoFirstPrecomputation, NoSecondPrecomputation {
   static constexpr FamilyText kFamily = kJuliaFamily;
   Real A = 0, B = 0, P = 0;
   std::span<const RealParameter> Parameters();
@@ -53,24 +53,24 @@ struct Fillset3 : JuliaWithABP, OrbitVariant<Fillset3> {};
 struct Fillset4 : JuliaWithABP, OrbitVariant<Fillset4> {};
 
 // z⁶ + c, escape from radius 3.
-struct Fillset5 : JuliaWithAB, OrbitVariant<Fillset5> {};
+struct Fillset5 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset5> {};
 
 // c·sin z, until |Im z| > 70.
-struct Fillset6 : JuliaWithAB, OrbitVariant<Fillset6> {};
+struct Fillset6 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset6> {};
 
 // c·z·(1 − z), escape from radius 3.
-struct Fillset7 : JuliaWithAB, OrbitVariant<Fillset7> {};
+struct Fillset7 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset7> {};
 
 // z² + c: escape from radius 3, or arrival within 10⁻⁵ of −1.
-struct Fillset8 : JuliaWithAB, OrbitVariant<Fillset8> {};
+struct Fillset8 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset8> {};
 
 // A·e^(B·z) with real A, B: until B·Re z > 70 or |B·Im z| > 10⁹.
-struct Fillset9 : JuliaWithAB, OrbitVariant<Fillset9> {};
+struct Fillset9 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset9> {};
 
 // z² + c, escape from radius 3; its row's orbits run interleaved.
-struct Fillset10 : JuliaWithAB, OrbitVariant<Fillset10> {};
+struct Fillset10 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset10> {};
 
 // z² + c in two colours: every escaping point gets count 7, the rest 0.
-struct Fillset11 : JuliaWithAB, OrbitVariant<Fillset11> {};
+struct Fillset11 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset11> {};
 
 }  // namespace fx

@@ -11,7 +11,7 @@ inline constexpr FamilyText kNewtonFamily{"ニュートン法による解法プ�
 
 // What the four pictures share: the family's texts and the tolerance ε, set
 // once per run. ε bounds both the denominator guard and every arrival test.
-struct NewtonVariant : MapVariantBase {
+struct NewtonVariant : NoParameters, NoFirstPrecomputation {
   static constexpr FamilyText kFamily = kNewtonFamily;
   void SecondPrecomputation();
   Real Eps;
