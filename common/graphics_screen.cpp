@@ -63,6 +63,28 @@ void GraphicsScreen::SetPixel(int x, int y, int colour) {
   }
 }
 
+void PackedRow::Reset(int pixels) {
+  pixels_ = pixels;
+  for (auto& p : planes_) p.assign(static_cast<size_t>((pixels + 7) / 8), 0);
+}
+
+void GraphicsScreen::SetRow(int y, int count, const PackedRow& row) {
+  const int n = std::min(count, width_);
+  if (n <= 0 || !OnScreen(0, y)) return;
+  ++changes_;
+  const size_t start = static_cast<size_t>(y) * row_bytes_;
+  const size_t whole = static_cast<size_t>(n / 8);
+  // The pixels of a last byte that the row only begins; the rest of it keeps
+  // what the screen has.
+  const auto mask = static_cast<uint8_t>(0xFF00 >> (n % 8));
+  for (int p = 0; p < kPlaneCount; ++p) {
+    uint8_t* to = planes_[p].data() + start;
+    const uint8_t* from = row.planes_[p].data();
+    std::copy(from, from + whole, to);
+    if (mask != 0) to[whole] = static_cast<uint8_t>((to[whole] & ~mask) | (from[whole] & mask));
+  }
+}
+
 int GraphicsScreen::GetPixel(int x, int y) const {
   if (!OnScreen(x, y)) return 0;
   const size_t index = static_cast<size_t>(y) * row_bytes_ + x / 8;

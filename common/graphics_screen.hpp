@@ -20,6 +20,28 @@ enum class Plane { Blue = 0, Red = 1, Green = 2, Intensity = 3 };  // colour bit
 
 using PlaneBytes = std::array<uint8_t, kPlaneBytes>;
 
+// The leftmost pixels of a row, packed as the planes keep them, so that a
+// row made on another thread reaches the screen at once (SetRow).
+class PackedRow {
+ public:
+  // Room for pixels 0 .. pixels-1, all colour 0.
+  void Reset(int pixels);
+  // Pixel x (0 <= x < pixels()) gets the colour's four bits.
+  void Set(int x, int colour) {
+    const size_t index = static_cast<size_t>(x / 8);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    for (int p = 0; p < kPlaneCount; ++p) {
+      if (colour & (1 << p)) planes_[p][index] |= bit;
+    }
+  }
+  int pixels() const { return pixels_; }
+
+ private:
+  friend class GraphicsScreen;
+  int pixels_ = 0;
+  std::array<std::vector<uint8_t>, kPlaneCount> planes_;
+};
+
 class GraphicsScreen {
  public:
   // Sides 1...16384; the default is the machine's 640 x 400.
@@ -37,6 +59,9 @@ class GraphicsScreen {
   // Off the screen a pixel is ignored.
   void SetPixel(int x, int y, int colour);
   int GetPixel(int x, int y) const;
+  // Pixels 0 .. count-1 of row y (count <= row.pixels()) as SetPixel would
+  // set them one by one, and clipped as it clips.
+  void SetRow(int y, int count, const PackedRow& row);
   // Corners in either order, both included, clipped to the screen.
   void FillBox(int x1, int y1, int x2, int y2, int colour);
   // A straight line, clipped to the screen.

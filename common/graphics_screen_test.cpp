@@ -72,6 +72,38 @@ TEST(GraphicsScreenTest, BoxIsItsPixelsOnScreensOfAnySize) {
   }
 }
 
+// A packed row set at once is its pixels set one by one, over a screen
+// that already has other colours: rows that end inside a byte, reach past
+// the right edge, are cut short (an error in the row) or lie off the screen.
+TEST(GraphicsScreenTest, PackedRowIsItsPixels) {
+  uint32_t seed = 777;
+  const auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (const auto& [width, height] : {std::pair{640, 400}, {37, 5}, {1, 1}, {9, 3}, {16, 2}}) {
+    GraphicsScreen rows(width, height), pixels(width, height);
+    rows.FillBox(0, 0, width, height, 10);
+    pixels.FillBox(0, 0, width, height, 10);
+    PackedRow row;
+    for (int n = 0; n < 200; ++n) {
+      const int length = next(width + 12), count = n % 3 == 0 ? next(length + 1) : length;
+      const int y = next(height + 2) - 1;
+      row.Reset(length);
+      for (int x = 0; x < length; ++x) {
+        const int colour = next(20);  // beyond 15 too: only its four bits count
+        row.Set(x, colour);
+        if (x < count) pixels.SetPixel(x, y, colour);
+      }
+      rows.SetRow(y, count, row);
+      for (int p = 0; p < kPlaneCount; ++p) {
+        ASSERT_TRUE(std::ranges::equal(rows.plane(static_cast<Plane>(p)), pixels.plane(static_cast<Plane>(p))))
+            << width << " x " << height << ", row " << n << ": y " << y << ", " << count << " of " << length;
+      }
+    }
+  }
+}
+
 // A screen of another size keeps the machine's layout, rows of whole bytes,
 // and clips at its own edges.
 TEST(GraphicsScreenTest, OtherSizesClipAtTheirOwnEdges) {

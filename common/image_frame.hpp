@@ -39,16 +39,25 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
 }
 
 // The pixels as DrawPicture sets them, with rows computed on `threads` cores
-// and committed in order: the same counter, pixels and error.
+// and committed in order: the same counter, pixels and error. The workers
+// also turn counts into colours and pack them as the planes keep them, so
+// that the one thread that commits only copies each row onto the screen.
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
                      int threads = AllCores()) {
-  WalkPixelsFast<Int16>(
-      machine, p, threads,
-      [&](Real x0, Real y0) { return variant.PointCountFast(x0, y0, p.N); },
-      [&](Int16 J, Int16 I, Int16 count) { SetCountPixel(machine, J, I, count); },
+  WalkRowsFast<Int16, PackedRow>(
+      machine, p, threads, [&](Real x0, Real y0) { return variant.PointCountFast(x0, y0, p.N); },
       [&](std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
         return variant.RowCountsFast(x0s, y0, p.N, counts);
+      },
+      [](std::span<const Int16> counts, PackedRow& row, int& J) {
+        row.Reset(static_cast<int>(counts.size()));
+        for (; J < static_cast<int>(counts.size()); ++J) {
+          row.Set(J, ColourOfCount(counts[static_cast<size_t>(J)]).value());
+        }
+      },
+      [&](Int16 I, std::span<const Int16> counts, const PackedRow& row) {
+        machine.screen.SetRow(I.value(), static_cast<int>(counts.size()), row);
       });
 }
 

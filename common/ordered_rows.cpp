@@ -1,5 +1,7 @@
 #include "common/ordered_rows.hpp"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +14,13 @@
 namespace fx {
 
 int AllCores() {
+  // The cores this process may run on (taskset, a container's share), not
+  // every core of the machine: threads beyond them only take turns.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int n = CPU_COUNT(&allowed);
+    if (n > 0) return n;
+  }
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
 }

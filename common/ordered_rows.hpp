@@ -10,7 +10,7 @@
 
 namespace fx {
 
-// The number of threads to use: every core.
+// The number of threads to use: every core this process may run on.
 int AllCores();
 
 // compute(slot, row) fills slot `slot` (0 .. slots-1) for row `row`; it runs

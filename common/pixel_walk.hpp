@@ -38,11 +38,13 @@ void WalkPixels(Machine& machine, const FrameParameters& p, PointFn point, Commi
   }
 }
 
-// One row's results, computed ahead of its turn, and where it failed.
-template <class T>
+// One row's results, computed ahead of its turn, what was made of them for
+// its commit, and where it failed.
+template <class T, class Prepared>
 struct RowSlot {
   std::vector<T> values;
-  RowFault fault;  // at the column whose point failed, or at the row's start (its y0)
+  Prepared prepared;
+  RowFault fault;  // at the column whose point (or preparation) failed, or at the row's start (its y0)
 };
 
 // What a walk without whole rows gives for one: nothing.
@@ -51,16 +53,21 @@ struct NoRowAtOnce {
   bool operator()(std::span<const Real>, Real, std::span<T>) const { return false; }
 };
 
-// The walk with the points computed on `threads` cores: point(x0, y0) gives
-// a pixel's result (a pure function, run on any thread); commit(J, I,
-// result) does what the walk does with it, on this thread, pixel by pixel in
-// the literal order, after the row's counter. Counter, pixels and error are
-// exactly those of the one-thread walk. whole_row(x0s, y0, results) may give
-// a row at once, from the points x0 of its columns: false leaves the row to
-// point(), pixel by pixel.
-template <class T, class PointFn, class CommitFn, class RowFn = NoRowAtOnce>
-void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point,
-                    CommitFn commit, RowFn whole_row = {}) {
+// The walk with the points computed on `threads` cores, a row at a time:
+// point(x0, y0) gives a pixel's result (a pure function, run on any
+// thread); whole_row(x0s, y0, results) may give a row at once, from the
+// points x0 of its columns (false leaves the row to point(), pixel by
+// pixel). prepare(results, prepared, column), also on the row's thread,
+// makes of the results of the pixels before the row's error (all, without
+// one) what commit_row needs, pixel by pixel in order with `column` at the
+// pixel it is at: what it raises is met at that pixel, as the literal walk
+// meets an error of its commit before the next pixel's point. On this
+// thread, in row order, commit_row(I, results, prepared) then does for those
+// pixels what the literal walk does with them, after the row's counter.
+// Counter, pixels and error are exactly those of the one-thread walk.
+template <class T, class Prepared, class PointFn, class RowFn, class PrepareFn, class CommitRowFn>
+void WalkRowsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point, RowFn whole_row,
+                  PrepareFn prepare, CommitRowFn commit_row) {
   const PixelSpacing spacing = SpacingOf(p);
   const Int16 last_column = p.WX - 1;
   const int rows = p.WY.value() > 0 ? p.WY.value() : 0;
@@ -79,38 +86,62 @@ void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, Poi
   // thread to be scheduled, within a few megabytes for the widest rows.
   const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
                                           (1 << 23) / (columns + 1)}));
-  std::vector<RowSlot<T>> ring(static_cast<size_t>(slots));
-  for (RowSlot<T>& slot : ring) slot.values.resize(static_cast<size_t>(columns));
+  std::vector<RowSlot<T, Prepared>> ring(static_cast<size_t>(slots));
+  for (RowSlot<T, Prepared>& slot : ring) slot.values.resize(static_cast<size_t>(columns));
+  // The pixels of a row before its error: all of them without one.
+  const auto good_of = [columns](const RowFault& fault) { return fault.failed() ? fault.at() : columns; };
   ForRowsInOrder(
       rows, threads, slots,
       [&](int s, int row) {
-        RowSlot<T>& slot = ring[static_cast<size_t>(s)];
+        RowSlot<T, Prepared>& slot = ring[static_cast<size_t>(s)];
         slot.fault.Clear();
         const Int16 I = row;
         int column = RowFault::kRowStart;
         try {
           const Real y0 = RowY0(spacing, I);
-          if (whole_rows && whole_row(std::span<const Real>(x0s), y0, std::span<T>(slot.values))) {
-            return;
+          if (!whole_rows || !whole_row(std::span<const Real>(x0s), y0, std::span<T>(slot.values))) {
+            for (Int16 J = 0; J <= last_column; ++J) {
+              column = J.value();
+              if (BreakPressed()) Raise(ErrorKind::Break);  // give up the row at once
+              const Real x0 = ColumnX0(spacing, J);
+              slot.values[static_cast<size_t>(column)] = point(x0, y0);
+            }
           }
-          for (Int16 J = 0; J <= last_column; ++J) {
-            column = J.value();
-            if (BreakPressed()) Raise(ErrorKind::Break);  // give up the row at once
-            const Real x0 = ColumnX0(spacing, J);
-            slot.values[static_cast<size_t>(column)] = point(x0, y0);
-          }
+        } catch (...) {
+          slot.fault.Record(column);
+        }
+        if (slot.fault.at() == RowFault::kRowStart) return;
+        column = 0;
+        try {
+          const auto good = static_cast<size_t>(good_of(slot.fault));
+          prepare(std::span<const T>(slot.values).first(good), slot.prepared, column);
         } catch (...) {
           slot.fault.Record(column);
         }
       },
       [&](int s, int row) {
-        const RowSlot<T>& slot = ring[static_cast<size_t>(s)];
+        const RowSlot<T, Prepared>& slot = ring[static_cast<size_t>(s)];
         const Int16 I = row;
         PrintRowCounter(machine.console, I + 1, p.WY);
         slot.fault.RaiseAt(RowFault::kRowStart);
-        const int good = slot.fault.failed() ? slot.fault.at() : columns;  // pixels before the error
-        for (int J = 0; J < good; ++J) commit(Int16(J), I, slot.values[static_cast<size_t>(J)]);
+        const int good = good_of(slot.fault);
+        commit_row(I, std::span<const T>(slot.values).first(static_cast<size_t>(good)), slot.prepared);
         slot.fault.RaiseAt(good);
+      });
+}
+
+// What a walk that commits pixel by pixel prepares of a row: nothing.
+struct NothingPrepared {};
+
+// WalkRowsFast with commit(J, I, result) doing, on this thread, pixel by
+// pixel in the literal order, what the walk does with each result.
+template <class T, class PointFn, class CommitFn, class RowFn = NoRowAtOnce>
+void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point,
+                    CommitFn commit, RowFn whole_row = {}) {
+  WalkRowsFast<T, NothingPrepared>(
+      machine, p, threads, point, whole_row, [](std::span<const T>, NothingPrepared&, int&) {},
+      [&](Int16 I, std::span<const T> results, const NothingPrepared&) {
+        for (size_t J = 0; J < results.size(); ++J) commit(Int16(static_cast<int>(J)), I, results[J]);
       });
 }
 
