@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace fx {
 namespace {
@@ -37,6 +38,13 @@ Digits RoundedDigits(double magnitude, int decimals) {
   return {whole, fraction};
 }
 
+// A whole number's digits: its decimals are all zero, so nothing rounds (as
+// RoundedDigits finds the slow way, which the row counter would pay for
+// every row).
+Digits WholeDigits(int value, int decimals) {
+  return {std::to_string(value < 0 ? -value : value), std::string(static_cast<size_t>(decimals), '0')};
+}
+
 std::string Exponential(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.7E", value);
@@ -50,7 +58,8 @@ std::string FormatField(const UsingValue& value, int before, int decimals) {
   // The sign belongs to the exact value: a tiny negative value that rounds
   // to zero keeps its "-", a zero (of either sign) has none.
   const bool negative = v < 0.0;
-  const Digits d = RoundedDigits(std::fabs(v), decimals);
+  const Digits d =
+      value.is_integer ? WholeDigits(value.integer, decimals) : RoundedDigits(std::fabs(v), decimals);
   std::string integer_part = negative ? "-" : "";
   integer_part += d.whole;
   std::string out;

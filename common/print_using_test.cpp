@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 namespace fx {
 namespace {
@@ -13,6 +14,18 @@ TEST(PrintUsingTest, CounterPicture) {
   EXPECT_EQ(FormatUsing("###/###", {Int16(7), Int16(1000)}), "  7/%1000");
   EXPECT_EQ(FormatUsing("###/###", {Int16(-5), Int16(-100)}), " -5/%-100");
   EXPECT_EQ(FormatUsing("#/# DisplayMap", {Int16(4), Int16(4)}), "4/4 DisplayMap");
+}
+
+// A whole number is written as the same value as a single would be, whose
+// digits are found the exact way: every 16-bit integer.
+TEST(PrintUsingTest, IntegersAsTheirExactDigits) {
+  for (int i = -32768; i <= 32767; ++i) {
+    for (const auto& [before, decimals] : {std::pair{3, 0}, {7, 2}}) {
+      ASSERT_EQ(FormatField(Int16(i), before, decimals),
+                FormatField(Real(static_cast<float>(i)), before, decimals))
+          << i;
+    }
+  }
 }
 
 struct ValueCase {
