@@ -6,10 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "common/break_key.hpp"
+#include "common/thread_crew.hpp"
 
 namespace fx {
 
@@ -115,15 +117,16 @@ void ForRowsInOrder(int rows, int threads, int slots,
     return;
   }
   RowRing ring(rows, slots);
-  std::vector<std::jthread> workers;
-  workers.reserve(static_cast<size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (int row; (row = ring.Take()) >= 0;) {
-        compute(row % slots, row);
-        ring.Done(row);
-      }
-    });
+  std::optional<ThreadCrew> workers(std::in_place, threads, [&] {
+    for (int row; (row = ring.Take()) >= 0;) {
+      compute(row % slots, row);
+      ring.Done(row);
+    }
+  });
+  if (workers->size() == 0) {  // the system starts no thread: this one does it all
+    workers.reset();
+    ForRowsInOrder(rows, 1, slots, compute, commit);
+    return;
   }
   try {
     for (int row = 0; row < rows; ++row) {
@@ -133,7 +136,7 @@ void ForRowsInOrder(int rows, int threads, int slots,
     }
   } catch (...) {
     ring.Stop();
-    workers.clear();  // joins: no worker outlives the slots it writes
+    workers.reset();  // waits: no worker outlives the slots it writes
     throw;
   }
 }

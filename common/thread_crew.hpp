@@ -1,0 +1,33 @@
+#pragma once
+// Threads kept from one picture to the next. Starting a thread costs tens
+// of microseconds and ending one about as much, paid by the drawing thread
+// before its last worker starts and after the picture is done: on a picture
+// drawn in a few milliseconds by every core, a tenth of its time. A crew
+// instead wakes threads that wait for work, and leaves them waiting.
+#include <condition_variable>
+#include <functional>
+
+namespace fx {
+
+// body() runs once on each of up to `count` threads, at once. The crew ends
+// (its destructor returns) once every one of them has returned.
+class ThreadCrew {
+ public:
+  ThreadCrew(int count, std::function<void()> body);
+  ~ThreadCrew();
+  ThreadCrew(const ThreadCrew&) = delete;
+  ThreadCrew& operator=(const ThreadCrew&) = delete;
+
+  // How many threads run body: fewer than asked only when the system would
+  // start no more, none when it started none.
+  int size() const { return size_; }
+
+ private:
+  friend class KeptThreads;
+  const std::function<void()> body_;
+  int size_ = 0;
+  int running_ = 0;  // guarded by the kept threads' lock, as is done_'s wait
+  std::condition_variable done_;
+};
+
+}  // namespace fx
