@@ -1,15 +1,21 @@
 // Every walk gives each pixel the point PointOfPixel gives it, bit for bit,
-// also where a row is given at once and in a mirrored picture; and the
-// variant concept refuses a variant whose count is missing or mistyped.
+// also where a row is given at once and in a mirrored picture; the fast walk
+// fails where the literal one does; and the variant concept refuses a
+// variant whose count is missing or mistyped.
 #include "common/pixel_walk.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/map_variant.hpp"
+#include "common/platform_error.hpp"
+#include "common/test_support.hpp"
 
 namespace fx {
 namespace {
@@ -56,6 +62,95 @@ TEST(PixelWalk, EveryWalkGivesThePointOfThePixel) {
     EXPECT_EQ(fast, expected);
     EXPECT_EQ(rows, expected);
     std::fclose(out);
+  }
+}
+
+// Where the walks fail: a pixel's point, or what is done with its result
+// (the commit, or on the fast walk its preparation on the row's thread);
+// {-1, -1} nowhere.
+struct Faults {
+  std::pair<int, int> point, commit;
+};
+
+struct WalkOutcome {
+  std::vector<std::pair<int, int>> committed;  // the pixels, in order
+  std::string text;                            // the row counters
+  std::string error;
+  bool operator==(const WalkOutcome&) const = default;
+};
+
+// threads 0: the literal walk.
+WalkOutcome WalkWithFaults(const FrameParameters& p, const Faults& f, int threads) {
+  using Pixel = std::pair<int, int>;
+  const PixelSpacing s = SpacingOf(p);
+  std::map<std::pair<uint32_t, uint32_t>, Pixel> pixel_of;
+  for (Int16 I = 0; I < p.WY; ++I) {
+    for (Int16 J = 0; J < p.WX; ++J) {
+      const PlanePoint q = PointOfPixel(s, J, I);
+      pixel_of[{q.x0.bits(), q.y0.bits()}] = {J.value(), I.value()};
+    }
+  }
+  const auto point = [&](Real x0, Real y0) {
+    const Pixel at = pixel_of.at({x0.bits(), y0.bits()});
+    if (at == f.point) Raise(ErrorKind::Overflow);
+    return at;
+  };
+  std::FILE* out = std::tmpfile();
+  WalkOutcome o;
+  {
+    Machine machine("test", -1, out);
+    try {
+      if (threads == 0) {
+        WalkPixels(machine, p, point, [&](Int16, Int16, Pixel at) {
+          if (at == f.commit) Raise(ErrorKind::DivisionByZero);
+          o.committed.push_back(at);
+        });
+      } else {
+        WalkRowsFast<Pixel, std::vector<Pixel>>(
+            machine, p, threads, point, NoRowAtOnce{},
+            [&](std::span<const Pixel> results, std::vector<Pixel>& prepared, int& J) {
+              prepared.clear();
+              for (; J < static_cast<int>(results.size()); ++J) {
+                if (results[static_cast<size_t>(J)] == f.commit) Raise(ErrorKind::DivisionByZero);
+                prepared.push_back(results[static_cast<size_t>(J)]);
+              }
+            },
+            [&](Int16, std::span<const Pixel> results, const std::vector<Pixel>& prepared) {
+              EXPECT_TRUE(std::ranges::equal(results, prepared));
+              o.committed.insert(o.committed.end(), prepared.begin(), prepared.end());
+            });
+      }
+    } catch (const PlatformError& e) {
+      o.error = e.what();
+    }
+  }
+  o.text = testing::ReadBack(out);
+  std::fclose(out);
+  return o;
+}
+
+// Whichever comes first in the literal order is the error, after the same
+// pixels and counters, however many threads draw.
+TEST(PixelWalk, TheFastWalkFailsWhereTheLiteralOneDoes) {
+  const FrameParameters p{9, 5, -2.0f, 0.75f, -1.25f, 1.25f, 1};
+  const Faults cases[] = {
+      {{-1, -1}, {-1, -1}},  // none
+      {{4, 2}, {-1, -1}},    // a point
+      {{-1, -1}, {6, 1}},    // a commit
+      {{5, 2}, {3, 2}},      // both in one row, the commit first
+      {{3, 2}, {5, 2}},      // both in one row, the point first
+      {{2, 3}, {2, 3}},      // both at one pixel: its point comes first
+      {{8, 0}, {0, 4}},      // the first row's last pixel, the last row's first
+      {{0, 4}, {8, 0}},
+  };
+  for (const Faults& f : cases) {
+    const WalkOutcome literal = WalkWithFaults(p, f, 0);
+    for (const int threads : {1, 3, 8}) {
+      SCOPED_TRACE("point fails at (" + std::to_string(f.point.first) + ", " + std::to_string(f.point.second) +
+                   "), commit at (" + std::to_string(f.commit.first) + ", " + std::to_string(f.commit.second) +
+                   "), threads " + std::to_string(threads));
+      EXPECT_EQ(WalkWithFaults(p, f, threads), literal);
+    }
   }
 }
 
