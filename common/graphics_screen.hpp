@@ -26,12 +26,17 @@ class PackedRow {
  public:
   // Room for pixels 0 .. pixels-1, all colour 0.
   void Reset(int pixels);
-  // Pixel x (0 <= x < pixels()) gets the colour's four bits.
+  // Pixel x (0 <= x < pixels()) gets the colour's four bits; the bytes of
+  // pixels x / 8 * 8 .. x / 8 * 8 + 7 are the only ones it touches.
   void Set(int x, int colour) {
     const size_t index = static_cast<size_t>(x / 8);
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
     for (int p = 0; p < kPlaneCount; ++p) {
-      if (colour & (1 << p)) planes_[p][index] |= bit;
+      if (colour & (1 << p)) {
+        planes_[p][index] |= bit;
+      } else {
+        planes_[p][index] &= static_cast<uint8_t>(~bit);
+      }
     }
   }
   int pixels() const { return pixels_; }

@@ -45,15 +45,17 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
                      int threads = AllCores()) {
+  PackedRow blank;
+  blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
   WalkRowsFast<Int16, PackedRow>(
       machine, p, threads, [&](Real x0, Real y0) { return variant.PointCountFast(x0, y0, p.N); },
       [&](std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
         return variant.RowCountsFast(x0s, y0, p.N, counts);
       },
-      [](std::span<const Int16> counts, PackedRow& row, int& J) {
-        row.Reset(static_cast<int>(counts.size()));
-        for (; J < static_cast<int>(counts.size()); ++J) {
-          row.Set(J, ColourOfCount(counts[static_cast<size_t>(J)]).value());
+      blank,
+      [](int first, std::span<const Int16> counts, PackedRow& row, int& J) {
+        for (; J < first + static_cast<int>(counts.size()); ++J) {
+          row.Set(J, ColourOfCount(counts[static_cast<size_t>(J - first)]).value());
         }
       },
       [&](Int16 I, std::span<const Int16> counts, const PackedRow& row) {

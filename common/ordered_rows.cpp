@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,32 +30,47 @@ int AllCores() {
 
 namespace {
 
-// The shared bookkeeping: which row each worker may take next, which rows
+// A row's share of the work that a worker takes at once: the whole row, or
+// one of its parts.
+struct Piece {
+  int row, part, parts;
+};
+
+// The shared bookkeeping: which piece each worker may take next, which rows
 // are done, and how far the calling thread has committed.
 class RowRing {
  public:
-  RowRing(int rows, int slots)
-      : rows_(rows), slots_(slots), done_(static_cast<size_t>(slots), -1),
+  RowRing(int rows, int split_from, int parts, int slots)
+      : rows_(rows), split_from_(split_from), parts_(parts), slots_(slots),
+        done_(static_cast<size_t>(slots), -1), parts_done_(static_cast<size_t>(slots), 0),
         slot_free_(static_cast<size_t>(slots)) {}
 
-  // The next row to compute, once its slot is free; -1 when there is none.
-  // A worker waits on its slot's own condition, so freeing one slot wakes
-  // only the workers that want it: one while there are no more workers than
-  // slots, and with more, several rows that share the slot, of which only
-  // the earliest may go on.
-  int Take() {
+  // The next piece to compute, once its row's slot is free; row -1 when
+  // there is none. A worker waits on its slot's own condition, so freeing one
+  // slot wakes only the workers that want it: the parts of one row, and with
+  // more workers than slots, pieces of several rows that share the slot, of
+  // which only the earliest row's may go on.
+  Piece Take() {
     std::unique_lock lock(mutex_);
-    const int row = next_++;
-    if (row >= rows_) return -1;
-    slot_free_[Slot(row)].wait(lock, [&] { return stop_ || row < committed_ + slots_; });
-    return stop_ ? -1 : row;
+    if (next_row_ >= rows_) return {-1, 0, 1};
+    const Piece piece{next_row_, next_part_, PartsOf(next_row_)};
+    if (++next_part_ == piece.parts) {
+      next_part_ = 0;
+      ++next_row_;
+    }
+    slot_free_[Slot(piece.row)].wait(lock, [&] { return stop_ || piece.row < committed_ + slots_; });
+    return stop_ ? Piece{-1, 0, 1} : piece;
   }
-  void Done(int row) {
-    bool wanted;
+  void Done(const Piece& piece) {
+    bool wanted = false;
     {
       std::lock_guard lock(mutex_);
-      done_[Slot(row)] = row;
-      wanted = awaited_ == row;
+      const size_t slot = Slot(piece.row);
+      if (++parts_done_[slot] == piece.parts) {
+        parts_done_[slot] = 0;
+        done_[slot] = piece.row;
+        wanted = awaited_ == piece.row;
+      }
     }
     if (wanted) ready_.notify_one();
   }
@@ -77,8 +93,9 @@ class RowRing {
       std::lock_guard lock(mutex_);
       committed_ = row + 1;
     }
-    // The worker that wants row + slots, and any that want a later row of the
-    // same slot: waking only one of them could leave the one it is for asleep.
+    // The workers that want row + slots, and any that want a later row of
+    // the same slot: waking only one of them could leave the one it is for
+    // asleep.
     slot_free_[Slot(row)].notify_all();
   }
   void Stop() {
@@ -88,18 +105,20 @@ class RowRing {
     }
     for (auto& c : slot_free_) c.notify_all();
   }
+  int PartsOf(int row) const { return row >= split_from_ ? parts_ : 1; }
 
  private:
   size_t Slot(int row) const { return static_cast<size_t>(row % slots_); }
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  const int rows_, slots_;
-  int next_ = 0;
+  const int rows_, split_from_, parts_, slots_;
+  int next_row_ = 0, next_part_ = 0;
   int committed_ = 0;
   int awaited_ = -1;
   bool stop_ = false;
-  std::vector<int> done_;  // the row each slot holds, once computed
+  std::vector<int> done_;        // the row each slot holds, once computed
+  std::vector<int> parts_done_;  // of the row being computed in each slot
   std::vector<std::condition_variable> slot_free_;
 };
 
@@ -108,30 +127,38 @@ class RowRing {
 void ForRowsInOrder(int rows, int threads, int slots,
                     const std::function<void(int, int)>& compute,
                     const std::function<void(int, int)>& commit) {
+  ForRowPartsInOrder(
+      rows, 1, threads, slots, [&](int slot, int row, int, int) { compute(slot, row); },
+      [&](int slot, int row, int) { commit(slot, row); });
+}
+
+void ForRowPartsInOrder(int rows, int parts, int threads, int slots,
+                        const std::function<void(int slot, int row, int part, int parts)>& compute,
+                        const std::function<void(int slot, int row, int parts)>& commit) {
   if (threads <= 1 || rows <= 1) {
     for (int row = 0; row < rows; ++row) {
       CheckBreakLongStep();
-      compute(0, row);
-      commit(0, row);
+      compute(0, row, 0, 1);
+      commit(0, row, 1);
     }
     return;
   }
-  RowRing ring(rows, slots);
+  RowRing ring(rows, std::max(0, rows - threads), std::max(1, parts), slots);
   std::optional<ThreadCrew> workers(std::in_place, threads, [&] {
-    for (int row; (row = ring.Take()) >= 0;) {
-      compute(row % slots, row);
-      ring.Done(row);
+    for (Piece piece; (piece = ring.Take()).row >= 0;) {
+      compute(piece.row % slots, piece.row, piece.part, piece.parts);
+      ring.Done(piece);
     }
   });
   if (workers->size() == 0) {  // the system starts no thread: this one does it all
     workers.reset();
-    ForRowsInOrder(rows, 1, slots, compute, commit);
+    ForRowPartsInOrder(rows, parts, 1, slots, compute, commit);
     return;
   }
   try {
     for (int row = 0; row < rows; ++row) {
       ring.AwaitRow(row);
-      commit(row % slots, row);
+      commit(row % slots, row, ring.PartsOf(row));
       ring.Committed(row);
     }
   } catch (...) {

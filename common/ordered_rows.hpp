@@ -25,6 +25,16 @@ void ForRowsInOrder(int rows, int threads, int slots,
                     const std::function<void(int slot, int row)>& compute,
                     const std::function<void(int slot, int row)>& commit);
 
+// ForRowsInOrder with each of the last `threads` rows computed as `parts`
+// parts, by as many threads at once: at the picture's end, rows left whole
+// would leave threads idle while the last few of them are worked on.
+// compute(slot, row, part, parts) runs for part 0 .. parts-1 of a row, parts
+// 1 for the rows before; commit(slot, row, parts) once all of them are done.
+// The parts of a row share its slot and may run at the same time.
+void ForRowPartsInOrder(int rows, int parts, int threads, int slots,
+                        const std::function<void(int slot, int row, int part, int parts)>& compute,
+                        const std::function<void(int slot, int row, int parts)>& commit);
+
 // The error a worker met in a row, kept for commit to raise where the
 // one-at-a-time loop would have met it: at the step (a pixel, a cell) that
 // raised it, after the steps before it.

@@ -1,11 +1,12 @@
 // The row ring under load: any number of workers against any number of
 // slots must hand every row back once, in order, in the slot it was computed
-// in, and never wait for ever. A hang is reported as such, not left to the
+// in, with every part of a row split at the end, and never wait for ever. A hang is reported as such, not left to the
 // test runner's time limit.
 #include "common/ordered_rows.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -44,18 +45,19 @@ void WithinOrAbort(std::chrono::seconds limit, const std::string& what,
 }
 
 struct Shape {
-  int rows, threads, slots;
+  int rows, threads, slots, parts = 1;
 };
 
 // What compute leaves in a slot, and what commit checks there: a row's mark
-// and a sum written over several steps, so that two rows in one slot at once,
-// or a commit before its compute has finished, shows.
+// and a sum written over several steps, per part, so that two rows in one
+// slot at once, a part computed twice or not at all, or a commit before its
+// compute has finished, shows.
 struct Slot {
-  int row = -1;
-  long sum = 0;
+  std::vector<int> row;
+  std::vector<long> sum;
 };
 
-long SumOf(int row) { return 1000L * row + 999 * 1000 / 2; }
+long SumOf(int row, int part) { return 1000L * row + part + 999 * 1000 / 2; }
 
 TEST(OrderedRows, EveryRowOnceInOrderForAnyThreadsAndSlots) {
   const Shape shapes[] = {
@@ -64,36 +66,51 @@ TEST(OrderedRows, EveryRowOnceInOrderForAnyThreadsAndSlots) {
       {500, 16, 1},   // one slot for all
       {2000, 3, 8},   // fewer workers than slots
       {1, 4, 2},      {0, 4, 2}, {7, 1, 3},  // no row, one row, one thread
+      // The last `threads` rows in parts: as many rows as threads, more
+      // threads than rows, one slot shared by every part, and one thread.
+      {2000, 8, 4, 5}, {6, 6, 3, 8}, {5, 16, 2, 3}, {300, 12, 1, 4}, {9, 1, 3, 4},
   };
   for (const Shape& shape : shapes) {
     const std::string what = std::to_string(shape.rows) + " rows, " +
                              std::to_string(shape.threads) + " threads, " +
-                             std::to_string(shape.slots) + " slots";
+                             std::to_string(shape.slots) + " slots, " +
+                             std::to_string(shape.parts) + " parts";
     SCOPED_TRACE(what);
     for (int repeat = 0; repeat < 5; ++repeat) {
-      std::vector<Slot> ring(static_cast<size_t>(shape.slots));
+      std::vector<Slot> ring(static_cast<size_t>(shape.slots),
+                             Slot{std::vector<int>(static_cast<size_t>(shape.parts), -1),
+                                  std::vector<long>(static_cast<size_t>(shape.parts), 0)});
       std::vector<int> committed;
       bool slot_mismatch = false;
+      int split = 0;  // rows committed in more than one part
       WithinOrAbort(std::chrono::seconds(60), what, [&] {
-        ForRowsInOrder(
-            shape.rows, shape.threads, shape.slots,
-            [&](int s, int row) {
+        ForRowPartsInOrder(
+            shape.rows, shape.parts, shape.threads, shape.slots,
+            [&](int s, int row, int part, int) {
               Slot& slot = ring[static_cast<size_t>(s)];
-              slot.row = row;
-              slot.sum = 1000L * row;
-              for (int k = 0; k < 1000; ++k) slot.sum += k;
+              slot.row[static_cast<size_t>(part)] = row;
+              long& sum = slot.sum[static_cast<size_t>(part)];
+              sum = 1000L * row + part;
+              for (int k = 0; k < 1000; ++k) sum += k;
             },
-            [&](int s, int row) {
+            [&](int s, int row, int parts) {
               const Slot& slot = ring[static_cast<size_t>(s)];
-              if (slot.row != row || slot.sum != SumOf(row)) {
-                slot_mismatch = true;
+              for (int part = 0; part < parts; ++part) {
+                if (slot.row[static_cast<size_t>(part)] != row ||
+                    slot.sum[static_cast<size_t>(part)] != SumOf(row, part)) {
+                  slot_mismatch = true;
+                }
               }
+              split += parts > 1;
               committed.push_back(row);
             });
       });
       ASSERT_FALSE(slot_mismatch);
       ASSERT_EQ(committed.size(), static_cast<size_t>(shape.rows));
       for (int row = 0; row < shape.rows; ++row) ASSERT_EQ(committed[static_cast<size_t>(row)], row);
+      const int expect_split = shape.threads > 1 && shape.rows > 1 && shape.parts > 1
+                                   ? std::min(shape.rows, shape.threads) : 0;
+      ASSERT_EQ(split, expect_split);
     }
   }
 }

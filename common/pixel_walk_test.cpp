@@ -107,17 +107,17 @@ WalkOutcome WalkWithFaults(const FrameParameters& p, const Faults& f, int thread
         });
       } else {
         WalkRowsFast<Pixel, std::vector<Pixel>>(
-            machine, p, threads, point, NoRowAtOnce{},
-            [&](std::span<const Pixel> results, std::vector<Pixel>& prepared, int& J) {
-              prepared.clear();
-              for (; J < static_cast<int>(results.size()); ++J) {
-                if (results[static_cast<size_t>(J)] == f.commit) Raise(ErrorKind::DivisionByZero);
-                prepared.push_back(results[static_cast<size_t>(J)]);
+            machine, p, threads, point, NoRowAtOnce{}, std::vector<Pixel>(static_cast<size_t>(p.WX.value())),
+            [&](int first, std::span<const Pixel> results, std::vector<Pixel>& prepared, int& J) {
+              for (; J < first + static_cast<int>(results.size()); ++J) {
+                const Pixel at = results[static_cast<size_t>(J - first)];
+                if (at == f.commit) Raise(ErrorKind::DivisionByZero);
+                prepared[static_cast<size_t>(J)] = at;
               }
             },
             [&](Int16, std::span<const Pixel> results, const std::vector<Pixel>& prepared) {
-              EXPECT_TRUE(std::ranges::equal(results, prepared));
-              o.committed.insert(o.committed.end(), prepared.begin(), prepared.end());
+              EXPECT_TRUE(std::ranges::equal(results, std::span(prepared).first(results.size())));
+              o.committed.insert(o.committed.end(), results.begin(), results.end());
             });
       }
     } catch (const PlatformError& e) {
@@ -130,19 +130,24 @@ WalkOutcome WalkWithFaults(const FrameParameters& p, const Faults& f, int thread
 }
 
 // Whichever comes first in the literal order is the error, after the same
-// pixels and counters, however many threads draw.
+// pixels and counters, however many threads draw, also where the last rows
+// are drawn in parts (of 8 and 12 columns here: RowParts).
 TEST(PixelWalk, TheFastWalkFailsWhereTheLiteralOneDoes) {
-  const FrameParameters p{9, 5, -2.0f, 0.75f, -1.25f, 1.25f, 1};
+  const FrameParameters p{20, 5, -2.0f, 0.75f, -1.25f, 1.25f, 1};
   const Faults cases[] = {
       {{-1, -1}, {-1, -1}},  // none
       {{4, 2}, {-1, -1}},    // a point
       {{-1, -1}, {6, 1}},    // a commit
-      {{5, 2}, {3, 2}},      // both in one row, the commit first
-      {{3, 2}, {5, 2}},      // both in one row, the point first
+      {{5, 4}, {3, 4}},      // both in one row, the commit first
+      {{3, 4}, {5, 4}},      // both in one row, the point first
+      {{12, 4}, {5, 4}},     // in two parts of a row, the commit first
+      {{5, 4}, {12, 4}},     // the point first
+      {{15, 3}, {9, 3}},     // both in its second part
       {{2, 3}, {2, 3}},      // both at one pixel: its point comes first
-      {{8, 0}, {0, 4}},      // the first row's last pixel, the last row's first
-      {{0, 4}, {8, 0}},
+      {{19, 0}, {0, 4}},     // the first row's last pixel, the last row's first
+      {{0, 4}, {19, 0}},
   };
+  ASSERT_EQ(RowParts(20), 2);
   for (const Faults& f : cases) {
     const WalkOutcome literal = WalkWithFaults(p, f, 0);
     for (const int threads : {1, 3, 8}) {
