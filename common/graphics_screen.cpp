@@ -52,15 +52,8 @@ void GraphicsScreen::ClearGraphics() {
 void GraphicsScreen::SetPixel(int x, int y, int colour) {
   if (!OnScreen(x, y)) return;
   ++changes_;
-  const size_t index = static_cast<size_t>(y) * row_bytes_ + x / 8;
-  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-  for (int p = 0; p < kPlaneCount; ++p) {
-    if (colour & (1 << p)) {
-      planes_[p][index] |= bit;
-    } else {
-      planes_[p][index] &= static_cast<uint8_t>(~bit);
-    }
-  }
+  SetPlaneBits(planes_, static_cast<size_t>(y) * row_bytes_ + x / 8, static_cast<uint8_t>(0x80 >> (x % 8)),
+               colour);
 }
 
 void PackedRow::Reset(int pixels) {

@@ -20,6 +20,21 @@ enum class Plane { Blue = 0, Red = 1, Green = 2, Intensity = 3 };  // colour bit
 
 using PlaneBytes = std::array<uint8_t, kPlaneBytes>;
 
+// Four bit planes, one vector of bytes each.
+using Planes = std::array<std::vector<uint8_t>, kPlaneCount>;
+
+// The pixel at bit `bit` of byte `index` of every plane: the colour's four
+// bits, one to a plane.
+inline void SetPlaneBits(Planes& planes, size_t index, uint8_t bit, int colour) {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (colour & (1 << p)) {
+      planes[p][index] |= bit;
+    } else {
+      planes[p][index] &= static_cast<uint8_t>(~bit);
+    }
+  }
+}
+
 // The leftmost pixels of a row, packed as the planes keep them, so that a
 // row made on another thread reaches the screen at once (SetRow).
 class PackedRow {
@@ -29,22 +44,14 @@ class PackedRow {
   // Pixel x (0 <= x < pixels()) gets the colour's four bits; the bytes of
   // pixels x / 8 * 8 .. x / 8 * 8 + 7 are the only ones it touches.
   void Set(int x, int colour) {
-    const size_t index = static_cast<size_t>(x / 8);
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-    for (int p = 0; p < kPlaneCount; ++p) {
-      if (colour & (1 << p)) {
-        planes_[p][index] |= bit;
-      } else {
-        planes_[p][index] &= static_cast<uint8_t>(~bit);
-      }
-    }
+    SetPlaneBits(planes_, static_cast<size_t>(x / 8), static_cast<uint8_t>(0x80 >> (x % 8)), colour);
   }
   int pixels() const { return pixels_; }
 
  private:
   friend class GraphicsScreen;
   int pixels_ = 0;
-  std::array<std::vector<uint8_t>, kPlaneCount> planes_;
+  Planes planes_;
 };
 
 class GraphicsScreen {

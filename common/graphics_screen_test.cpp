@@ -15,6 +15,14 @@ int CountColour(const GraphicsScreen& s, int colour) {
   return n;
 }
 
+// The same numbers 0 .. range-1 on every run, from `seed`.
+auto Numbers(uint32_t seed) {
+  return [seed](int range) mutable {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+}
+
 TEST(GraphicsScreenTest, PixelSetsOneBitInEachPlaneOfItsColour) {
   GraphicsScreen s;
   s.SetPixel(9, 1, 0b1010);  // red and intensity
@@ -48,11 +56,7 @@ TEST(GraphicsScreenTest, BoxTakesCornersInEitherOrderAndClips) {
 // screens whose rows end inside a byte, for boxes that start, end and lie
 // inside one byte or reach past every edge.
 TEST(GraphicsScreenTest, BoxIsItsPixelsOnScreensOfAnySize) {
-  uint32_t seed = 12345;
-  const auto next = [&](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  auto next = Numbers(12345);
   for (const auto& [width, height] : {std::pair{640, 400}, {37, 23}, {1, 1}, {9, 3}, {1000, 7}}) {
     GraphicsScreen boxes(width, height), pixels(width, height);
     for (int n = 0; n < 300; ++n) {
@@ -76,11 +80,7 @@ TEST(GraphicsScreenTest, BoxIsItsPixelsOnScreensOfAnySize) {
 // that already has other colours: rows that end inside a byte, reach past
 // the right edge, are cut short (an error in the row) or lie off the screen.
 TEST(GraphicsScreenTest, PackedRowIsItsPixels) {
-  uint32_t seed = 777;
-  const auto next = [&](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-  };
+  auto next = Numbers(777);
   for (const auto& [width, height] : {std::pair{640, 400}, {37, 5}, {1, 1}, {9, 3}, {16, 2}}) {
     GraphicsScreen rows(width, height), pixels(width, height);
     rows.FillBox(0, 0, width, height, 10);
