@@ -1,48 +1,21 @@
 // The row ring under load: any number of workers against any number of
 // slots must hand every row back once, in order, in the slot it was computed
-// in, with every part of a row split at the end, and never wait for ever. A hang is reported as such, not left to the
-// test runner's time limit.
+// in, with every part of a row split at the end, and never wait for ever. A
+// hang is reported as such, not left to the test runner's time limit.
 #include "common/ordered_rows.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "common/test_support.hpp"
 
 namespace fx {
 namespace {
-
-// Runs `body`, and ends the whole test program if it has not returned within
-// `limit`: a ring that hangs cannot be stopped from outside.
-void WithinOrAbort(std::chrono::seconds limit, const std::string& what,
-                   const std::function<void()>& body) {
-  std::mutex m;
-  std::condition_variable finished;
-  bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(m);
-    if (!finished.wait_for(lock, limit, [&] { return done; })) {
-      std::fprintf(stderr, "hung: %s\n", what.c_str());
-      std::abort();
-    }
-  });
-  body();
-  {
-    std::lock_guard lock(m);
-    done = true;
-  }
-  finished.notify_one();
-  watchdog.join();
-}
 
 struct Shape {
   int rows, threads, slots, parts = 1;
@@ -83,7 +56,7 @@ TEST(OrderedRows, EveryRowOnceInOrderForAnyThreadsAndSlots) {
       std::vector<int> committed;
       bool slot_mismatch = false;
       int split = 0;  // rows committed in more than one part
-      WithinOrAbort(std::chrono::seconds(60), what, [&] {
+      testing::WithinOrAbort(std::chrono::seconds(60), what, [&] {
         ForRowPartsInOrder(
             shape.rows, shape.parts, shape.threads, shape.slots,
             [&](int s, int row, int part, int) {
@@ -119,7 +92,7 @@ TEST(OrderedRows, AnErrorInCommitStopsTheWorkersAndComesOutOnce) {
   for (const Shape& shape : {Shape{2000, 16, 3}, Shape{2000, 4, 64}}) {
     SCOPED_TRACE(std::to_string(shape.threads) + " threads, " + std::to_string(shape.slots) + " slots");
     int committed = 0;
-    WithinOrAbort(std::chrono::seconds(60), "an error in commit", [&] {
+    testing::WithinOrAbort(std::chrono::seconds(60), "an error in commit", [&] {
       EXPECT_THROW(ForRowsInOrder(
                        shape.rows, shape.threads, shape.slots, [](int, int) {},
                        [&](int, int row) {

@@ -2,8 +2,14 @@
 // What the tests of the suite's pieces share (tests only: it needs GoogleTest).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/platform_error.hpp"
 
@@ -19,6 +25,29 @@ ErrorKind ErrorKindOf(const auto& run) {
   }
   ADD_FAILURE() << "no error raised";
   return ErrorKind::Break;
+}
+
+// Runs `body`, and ends the whole test program if it has not returned within
+// `limit`: threads that wait for ever cannot be stopped from outside.
+inline void WithinOrAbort(std::chrono::seconds limit, const std::string& what,
+                   const std::function<void()>& body) {
+  std::mutex m;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!finished.wait_for(lock, limit, [&] { return done; })) {
+      std::fprintf(stderr, "hung: %s\n", what.c_str());
+      std::abort();
+    }
+  });
+  body();
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
 }
 
 // Everything written to a temporary screen file so far.
