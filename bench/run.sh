@@ -11,12 +11,12 @@ build=$root/build-bench
 # of literal (one pixel at a time, every iteration), scalar_1 and avx2_1 (the
 # fast way on one core, its vector lanes forced to the scalar path or to
 # AVX2), fast_1 (the fast way on one core, at the machine's widest lanes),
-# fast_all (on every core) or process (the whole program run, start-up and
-# files included), and carries the counter "picture", a checksum of what it
-# drew, and where lanes ran "handed_back", the percentage of their points
-# given back to the scalar path; the table below sets the ways of a picture
-# side by side. A program whose cases follow that naming joins the table by
-# being listed here.
+# fast_all (on every core it may run on: taskset chooses) or process (the
+# whole program run, start-up and files included), and carries the counter
+# "picture", a checksum of what it drew, and where lanes ran "handed_back",
+# the percentage of their points given back to the scalar path; the table
+# below sets the ways of a picture side by side. A program whose cases follow
+# that naming joins the table by being listed here.
 benches=(
   frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, fillset10, rootbasin1, hgtconn at 201 × 201
   relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes; the fine run whole
