@@ -1,9 +1,10 @@
 #pragma once
 // Threads kept from one picture to the next. Starting a thread costs tens
-// of microseconds and ending one about as much, paid by the drawing thread
-// before its last worker starts and after the picture is done: on a picture
-// drawn in a few milliseconds by every core, a tenth of its time. A crew
-// instead wakes threads that wait for work, and leaves them waiting.
+// of microseconds, paid by the drawing thread before its last worker
+// starts, and joining the workers of a picture some hundreds, after it is
+// done: on a picture drawn in ten milliseconds by every core, several
+// hundredths of its time. A crew instead wakes threads that wait for work,
+// and leaves them waiting.
 #include <condition_variable>
 #include <functional>
 
