@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,6 +108,32 @@ TEST(OrderedRows, AnErrorInCommitStopsTheWorkersAndComesOutOnce) {
     });
     EXPECT_EQ(committed, 100);
   }
+}
+
+// Rows with no room left for a thread's stack: exits 0 when every row was
+// committed once, in order.
+[[noreturn]] void RowsWithoutRoomForThreads() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (4 << 20)), RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  std::vector<int> committed;
+  ForRowPartsInOrder(
+      600, 4, 8, 4, [](int, int, int, int) {}, [&](int, int row, int) { committed.push_back(row); });
+  const bool in_order = committed.size() == 600 && std::ranges::is_sorted(committed) &&
+                        std::adjacent_find(committed.begin(), committed.end()) == committed.end();
+  std::exit(in_order ? 0 : 1);
+}
+
+// A system that starts no more threads leaves every row to the calling
+// thread, in order, instead of waiting for workers that never come. In a
+// process of its own, whose kept threads are not yet started.
+TEST(OrderedRowsDeathTest, WithoutThreadsTheCallerDoesEveryRow) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RowsWithoutRoomForThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
