@@ -14,9 +14,16 @@ namespace fx {
 namespace {
 
 // Set by the signal handler, on whichever thread it runs, and read by the
-// workers: a lock-free atomic, which is also safe to touch in a handler.
-std::atomic<int> g_break{0};
+// workers at every point: a lock-free atomic, which is also safe to touch in
+// a handler, alone on its cache line, so that no counter that workers write
+// now and then (the lanes' tally) makes every reader fetch it again.
+struct alignas(64) BreakFlag {
+  std::atomic<int> pressed{0};
+};
+BreakFlag g_break_flag;
+std::atomic<int>& g_break = g_break_flag.pressed;
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(sizeof(BreakFlag) == 64);
 
 // A pipe the key writes a byte into, so that a wait for input wakes even when
 // the key comes between the last look at the flag and the start of the wait
