@@ -31,7 +31,7 @@ void EndPhase(TextConsole& console) {
 
 }  // namespace
 
-void RunRelief(Machine& machine) {
+void RunRelief(Machine& machine, int threads) {
   TextConsole& console = machine.console;
   // Every grid and table for the whole run, allocated here once.
   const auto scene = std::make_unique<ReliefScene>();
@@ -54,16 +54,16 @@ void RunRelief(Machine& machine) {
   DrawBoundingBox(s, machine.screen, 0, s.NX, 0, s.Hmax, 0, s.NY);
 
   AnnouncePhase(console, "2/# GetCoord", s);
-  GetCoord(s, machine);
+  GetCoordFast(s, machine, threads);
   EndPhase(console);
 
   AnnouncePhase(console, "3/# GetPolyVect", s);
-  GetPolyVect(s, machine);
+  GetPolyVectFast(s, machine, threads);
   EndPhase(console);
 
   if (SmoothsNormals(s)) {
     AnnouncePhase(console, "4/# GetTopVect", s);
-    GetTopVect(s, machine);
+    GetTopVectFast(s, machine, threads);
     EndPhase(console);
   }
 
@@ -72,12 +72,14 @@ void RunRelief(Machine& machine) {
 
   console.PrintUsing("#/# DisplayMap", {s.PhaseCount, s.PhaseCount});
   console.PrintText("");
-  DisplayMapFast(s, machine);
+  DisplayMapFast(s, machine, threads);
   EndPhase(console);
 
   machine.SaveScreenFiles();
   console.PrintText(ReadClock() + " end");
   console.WaitForKey();
 }
+
+void RunRelief(Machine& machine) { RunRelief(machine, AllCores()); }
 
 }  // namespace fx
