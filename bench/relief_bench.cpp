@@ -3,9 +3,11 @@
 // every core), on the 101 × 101 Mandelbrot landscape that hgtconn writes for
 // the typical use (Height 20, N = 100, −2…0.6 × −1.3…1.3); and the fine
 // drawing as a whole run of the relief program, start-up, dialogue and files
-// included ("process"). Each case is named "<picture>/<way>" as bench/run.sh
-// expects; the counter "picture" is a checksum of the screen, the same for
-// every way of one picture.
+// included ("process"), against the same run with every phase the literal
+// way ("literal_process": relief_literal, the same map and answers). Each
+// case is named "<picture>/<way>" as bench/run.sh expects; the counter
+// "picture" is a checksum of the screen, the same for every way of one
+// picture.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/machine.hpp"
@@ -130,9 +133,9 @@ uint32_t PlaneFilesChecksum(const std::string& dir) {
   return h;
 }
 
-// The relief program drawing the map finely, every answer its default, as a
-// whole process: from its start to its exit.
-void RunFineProcess(benchmark::State& state) {
+// A relief program (`name` in the build's programs) drawing the map finely,
+// every answer its default, as a whole process: from its start to its exit.
+void RunFineProcess(benchmark::State& state, const char* name) {
   const std::string& dir = MapDirectory();
   if (dir.empty()) {
     state.SkipWithError("hgtconn did not write map.dat");
@@ -140,7 +143,7 @@ void RunFineProcess(benchmark::State& state) {
   }
   const std::string answers = dir + "/answers.txt";
   std::ofstream(answers) << std::string(11, '\n') << "0\n";
-  const std::string program = FX_BIN_DIR "/relief";
+  const std::string program = std::string(FX_BIN_DIR "/") + name;
   for (auto _ : state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -157,7 +160,7 @@ void RunFineProcess(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&actions);
   }
   state.counters["picture"] = PlaneFilesChecksum(dir);
-  state.counters["cores"] = AllCores();
+  state.counters["cores"] = std::string(name) == "relief" ? AllCores() : 1;
 }
 
 // DisplayMap (threads 0) or DisplayMapFast on `threads` cores, on a screen
@@ -209,11 +212,16 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   fx::Register("relief_simple", -1);
   fx::Register("relief_fine", 0);
-  benchmark::RegisterBenchmark("relief_fine/process", fx::RunFineProcess)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Repetitions(5)
-      ->DisplayAggregatesOnly(true);
+  const std::pair<const char*, const char*> runs[] = {{"literal_process", "relief_literal"},
+                                                      {"process", "relief"}};
+  for (const auto& [way, program] : runs) {
+    benchmark::RegisterBenchmark((std::string("relief_fine/") + way).c_str(),
+                                 [program](benchmark::State& state) { fx::RunFineProcess(state, program); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
