@@ -35,7 +35,8 @@ done
 echo
 echo "cores: $(nproc); load average before the run: $load; lanes: $(grep -o -m1 -w avx512f /proc/cpuinfo || grep -o -m1 -w avx2 /proc/cpuinfo || echo scalar)"
 # Per picture: the fastest run of each way (repetitions included), in
-# milliseconds, their ratios, the lanes' hand-back rate (on one core) and
+# milliseconds, their ratios (lit/proc: the whole literal run to the whole
+# fast run), the lanes' hand-back rate (on one core) and
 # whether the ways drew the same screen.
 awk '
   function flush() {
@@ -71,16 +72,16 @@ awk '
   }
   END {
     flush()
-    printf "%-18s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", "picture (ms)", \
-           "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "process", "lit/f1", "sc1/f1", \
+    printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", "picture (ms)", \
+           "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "lit proc", "process", "lit/f1", "sc1/f1", \
            "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/proc", "back %", "same picture"
     for (i = 1; i <= pictures; ++i) {
       p = order[i]
-      printf "%-18s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", p, \
+      printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", p, \
              cell(p, "literal"), cell(p, "scalar_1"), cell(p, "avx2_1"), cell(p, "fast_1"), \
-             cell(p, "fast_all"), cell(p, "process"), ratio(p, "literal", "fast_1"), \
+             cell(p, "fast_all"), cell(p, "literal_process"), cell(p, "process"), ratio(p, "literal", "fast_1"), \
              ratio(p, "scalar_1", "fast_1"), ratio(p, "scalar_1", "avx2_1"), ratio(p, "fast_1", "fast_all"), \
-             ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), ratio(p, "literal", "process"), \
+             ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), ratio(p, "literal_process", "process"), \
              (p in handed) ? sprintf("%.2f", handed[p]) : "-", (p in differs) ? "NO" : "yes"
     }
   }
