@@ -1,6 +1,7 @@
 #include "relief/normals.hpp"
 
-#include "relief/grid_phase.hpp"
+#include "common/break_key.hpp"
+#include "common/frame_dialogue.hpp"
 
 namespace fx {
 
@@ -32,62 +33,49 @@ void Store(VectorGrid& g, Int16 j, Int16 i, const PlaneCoefficients& p) {
   g.z(j, i) = p.C;
 }
 
-DotPixel DotPixelAt(const ReliefScene& s, Int16 j, Int16 i) {
-  return DotPixel{RoundToInt16(s.SX(j, i)).value(), RoundToInt16(s.SY(j, i)).value()};
-}
-
-GridRows PolyVectRows(const ReliefScene& s) {
-  const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
-  return GridRows{1, last_row, 1, last_column, 1, s.NY, 2};
-}
-
-// The facets of cell (j, i), stored; the dot at its grid point.
-DotPixel PolyVectStep(ReliefScene& s, Int16 j, Int16 i) {
-  Store(s.FacetA, j, i, GridPlane(s, j - 1, i - 1, j - 1, i, j, i - 1));
-  Store(s.FacetB, j, i, GridPlane(s, j, i, j, i - 1, j - 1, i));
-  return DotPixelAt(s, j, i);
-}
-
-GridRows TopVectRows(const ReliefScene& s) {
-  const Int16 last_row = s.NY - 2, last_column = s.NX - 2;
-  return GridRows{1, last_row, 1, last_column, 2, s.NY, 3};
-}
-
-// The vertex normal of grid point (j, i), stored; the dot at it.
-DotPixel TopVectStep(ReliefScene& s, Int16 j, Int16 i) {
-  const VectorGrid& A = s.FacetA;
-  const VectorGrid& B = s.FacetB;
-  // The six triangles that have (j, i) as a corner.
-  const auto sum = [&](const ReliefGrid VectorGrid::*q) {
-    return Real((B.*q)(j, i) + (A.*q)(j + 1, i) + (B.*q)(j + 1, i) + (A.*q)(j, i + 1) +
-                (B.*q)(j, i + 1) + (A.*q)(j + 1, i + 1));
-  };
-  Vec3 S{sum(&VectorGrid::x), sum(&VectorGrid::y), sum(&VectorGrid::z)};
-  DivideByLength(S);
-  s.VertexNormal.x(j, i) = S.x;
-  s.VertexNormal.y(j, i) = S.y;
-  s.VertexNormal.z(j, i) = S.z;
-  return DotPixelAt(s, j, i);
+void ShowDot(Machine& machine, const ReliefScene& s, Int16 j, Int16 i, int colour) {
+  machine.screen.SetPixel(RoundToInt16(s.SX(j, i)).value(), RoundToInt16(s.SY(j, i)).value(),
+                          colour);
 }
 
 }  // namespace
 
 void GetPolyVect(ReliefScene& s, Machine& machine) {
-  VisitGrid(machine, PolyVectRows(s), [&](Int16 j, Int16 i) { return PolyVectStep(s, j, i); });
-}
-
-void GetPolyVectFast(ReliefScene& s, Machine& machine, int threads) {
-  VisitGridFast(machine, PolyVectRows(s), threads,
-                [&](Int16 j, Int16 i) { return PolyVectStep(s, j, i); });
+  const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
+  for (Int16 i = 1; i <= last_row; ++i) {
+    CheckBreak();
+    PrintRowCounter(machine.console, i + 1, s.NY);
+    for (Int16 j = 1; j <= last_column; ++j) {
+      Store(s.FacetA, j, i, GridPlane(s, j - 1, i - 1, j - 1, i, j, i - 1));
+      Store(s.FacetB, j, i, GridPlane(s, j, i, j, i - 1, j - 1, i));
+      ShowDot(machine, s, j, i, 2);
+    }
+  }
+  machine.console.PrintText(" - done.");
 }
 
 void GetTopVect(ReliefScene& s, Machine& machine) {
-  VisitGrid(machine, TopVectRows(s), [&](Int16 j, Int16 i) { return TopVectStep(s, j, i); });
-}
-
-void GetTopVectFast(ReliefScene& s, Machine& machine, int threads) {
-  VisitGridFast(machine, TopVectRows(s), threads,
-                [&](Int16 j, Int16 i) { return TopVectStep(s, j, i); });
+  const Int16 last_row = s.NY - 2, last_column = s.NX - 2;
+  const VectorGrid& A = s.FacetA;
+  const VectorGrid& B = s.FacetB;
+  for (Int16 i = 1; i <= last_row; ++i) {
+    CheckBreak();
+    PrintRowCounter(machine.console, i + 2, s.NY);
+    for (Int16 j = 1; j <= last_column; ++j) {
+      // The six triangles that have (j, i) as a corner.
+      const auto sum = [&](const ReliefGrid VectorGrid::*q) {
+        return Real((B.*q)(j, i) + (A.*q)(j + 1, i) + (B.*q)(j + 1, i) + (A.*q)(j, i + 1) +
+                    (B.*q)(j, i + 1) + (A.*q)(j + 1, i + 1));
+      };
+      Vec3 S{sum(&VectorGrid::x), sum(&VectorGrid::y), sum(&VectorGrid::z)};
+      DivideByLength(S);
+      s.VertexNormal.x(j, i) = S.x;
+      s.VertexNormal.y(j, i) = S.y;
+      s.VertexNormal.z(j, i) = S.z;
+      ShowDot(machine, s, j, i, 3);
+    }
+  }
+  machine.console.PrintText(" - done.");
 }
 
 }  // namespace fx

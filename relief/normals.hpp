@@ -19,13 +19,9 @@ PlaneCoefficients PlaneThroughPoints(Real x1, Real y1, Real z1, Real x2, Real y2
 // FacetA and FacetB of every cell (j, i), j = 1..NX−1, i = 1..NY−1; a dot
 // in colour 2 at each cell's grid point.
 void GetPolyVect(ReliefScene& s, Machine& machine);
-// The same on `threads` cores: the same counter, dots and error.
-void GetPolyVectFast(ReliefScene& s, Machine& machine, int threads);
 
 // VertexNormal of every inner grid point from its six triangles; a dot in
 // colour 3 at each.
 void GetTopVect(ReliefScene& s, Machine& machine);
-// The same on `threads` cores: the same counter, dots and error.
-void GetTopVectFast(ReliefScene& s, Machine& machine, int threads);
 
 }  // namespace fx

@@ -54,16 +54,16 @@ void RunRelief(Machine& machine, int threads) {
   DrawBoundingBox(s, machine.screen, 0, s.NX, 0, s.Hmax, 0, s.NY);
 
   AnnouncePhase(console, "2/# GetCoord", s);
-  GetCoordFast(s, machine, threads);
+  GetCoord(s, machine);
   EndPhase(console);
 
   AnnouncePhase(console, "3/# GetPolyVect", s);
-  GetPolyVectFast(s, machine, threads);
+  GetPolyVect(s, machine);
   EndPhase(console);
 
   if (SmoothsNormals(s)) {
     AnnouncePhase(console, "4/# GetTopVect", s);
-    GetTopVectFast(s, machine, threads);
+    GetTopVect(s, machine);
     EndPhase(console);
   }
 

@@ -12,8 +12,8 @@ namespace fx {
 // Colours 1 to 15 to the grey levels 1 to 15; colour 0 keeps its code.
 void SetGreyPalette(GraphicsScreen& screen);
 
-// The phases after reading the map run on `threads` cores; with 1, each
-// the literal way, one step after another on this thread.
+// The drawing runs on `threads` cores; with 1, the literal way, one
+// triangle after another on this thread.
 void RunRelief(Machine& machine, int threads);
 // On every core.
 void RunRelief(Machine& machine);

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "relief/grid_phase.hpp"
+#include "common/break_key.hpp"
+#include "common/frame_dialogue.hpp"
 
 namespace fx {
 
@@ -49,29 +50,19 @@ void DrawBoundingBox(const ReliefScene& s, GraphicsScreen& screen, Real x0, Real
   }
 }
 
-namespace {
-
-GridRows GetCoordRows(const ReliefScene& s) {
-  const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
-  return GridRows{0, last_row, 0, last_column, 1, s.NY, 1};
-}
-
-DotPixel GetCoordStep(ReliefScene& s, Int16 j, Int16 i) {
-  const ScreenPosition p = ProjectPoint(s, j, s.H(j, i), i);
-  s.SX(j, i) = p.sx;
-  s.SY(j, i) = p.sy;
-  return DotPixel{RoundToInt16(p.sx).value(), RoundToInt16(p.sy).value()};
-}
-
-}  // namespace
-
 void GetCoord(ReliefScene& s, Machine& machine) {
-  VisitGrid(machine, GetCoordRows(s), [&](Int16 j, Int16 i) { return GetCoordStep(s, j, i); });
-}
-
-void GetCoordFast(ReliefScene& s, Machine& machine, int threads) {
-  VisitGridFast(machine, GetCoordRows(s), threads,
-                [&](Int16 j, Int16 i) { return GetCoordStep(s, j, i); });
+  const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
+  for (Int16 i = 0; i <= last_row; ++i) {
+    CheckBreak();
+    PrintRowCounter(machine.console, i + 1, s.NY);
+    for (Int16 j = 0; j <= last_column; ++j) {
+      const ScreenPosition p = ProjectPoint(s, j, s.H(j, i), i);
+      s.SX(j, i) = p.sx;
+      s.SY(j, i) = p.sy;
+      machine.screen.SetPixel(RoundToInt16(p.sx).value(), RoundToInt16(p.sy).value(), 1);
+    }
+  }
+  machine.console.PrintText(" - done.");
 }
 
 }  // namespace fx

@@ -22,7 +22,5 @@ void DrawBoundingBox(const ReliefScene& s, GraphicsScreen& screen, Real x0, Real
 
 // Projects every grid point into SX and SY and shows it as a dot in colour 1.
 void GetCoord(ReliefScene& s, Machine& machine);
-// The same on `threads` cores: the same counter, dots and error.
-void GetCoordFast(ReliefScene& s, Machine& machine, int threads);
 
 }  // namespace fx

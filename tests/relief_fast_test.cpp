@@ -1,6 +1,5 @@
 // The relief drawn on every core against the one-triangle-at-a-time
-// drawing, and the phases before it on every core against their literal
-// loops: the same planes, the same counter text and the same error, raised
+// drawing: the same planes, the same counter text and the same error, raised
 // after the same pixels.
 #include <gtest/gtest.h>
 
@@ -18,10 +17,8 @@
 #include "common/break_key.hpp"
 #include "common/platform_error.hpp"
 #include "relief/display_map.hpp"
-#include "relief/normals.hpp"
 #include "relief/read_data.hpp"
 #include "relief/relief_test_support.hpp"
-#include "relief/view.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx {
@@ -39,12 +36,17 @@ struct Drawing {
   int drawn = 0;  // pixels not 0
 };
 
-// What `run` leaves on a fresh machine.
-Drawing Record(const std::function<void(Machine&)>& run) {
+// DisplayMap with threads = 0, else DisplayMapFast on that many threads.
+Drawing Draw(const ReliefScene& scene, int threads) {
+  auto s = std::make_unique<ReliefScene>(scene);
   TestMachine m;
   Drawing d;
   try {
-    run(*m);
+    if (threads == 0) {
+      DisplayMap(*s, *m);
+    } else {
+      DisplayMapFast(*s, *m, threads);
+    }
   } catch (const PlatformError& e) {
     d.error = e.kind();
     d.message = e.what();
@@ -58,18 +60,6 @@ Drawing Record(const std::function<void(Machine&)>& run) {
     for (int x = 0; x < kScreenWidth; ++x) d.drawn += m->screen.GetPixel(x, y) != 0;
   }
   return d;
-}
-
-// DisplayMap with threads = 0, else DisplayMapFast on that many threads.
-Drawing Draw(const ReliefScene& scene, int threads) {
-  auto s = std::make_unique<ReliefScene>(scene);
-  return Record([&](Machine& m) {
-    if (threads == 0) {
-      DisplayMap(*s, m);
-    } else {
-      DisplayMapFast(*s, m, threads);
-    }
-  });
 }
 
 // The map that hgtconn writes for the typical use, read into a scene with
@@ -190,136 +180,6 @@ TEST(ReliefFast, TheBreakKeyStopsTheDrawing) {
     ClearBreak();
     EXPECT_EQ(d.error, ErrorKind::Break) << threads;
     EXPECT_EQ(d.drawn, 0) << threads;
-  }
-}
-
-// The phases between reading and drawing, each the literal way (threads 0)
-// or on that many threads; `stored` is the grids the phase writes, which
-// are cleared before it runs so that a point it leaves out shows.
-struct PhaseRun {
-  Drawing shown;
-  std::string stored;
-};
-
-enum class Phase { kGetCoord, kGetPolyVect, kGetTopVect };
-
-std::string Bytes(const ReliefGrid& g) { return std::string(reinterpret_cast<const char*>(&g), sizeof g); }
-
-PhaseRun RunPhase(const ReliefScene& scene, Phase phase, int threads) {
-  auto s = std::make_unique<ReliefScene>(scene);
-  PhaseRun r;
-  switch (phase) {
-    case Phase::kGetCoord:
-      s->SX.Fill(0), s->SY.Fill(0);
-      r.shown = Record([&](Machine& m) { threads == 0 ? GetCoord(*s, m) : GetCoordFast(*s, m, threads); });
-      r.stored = Bytes(s->SX) + Bytes(s->SY);
-      break;
-    case Phase::kGetPolyVect:
-      for (VectorGrid* g : {&s->FacetA, &s->FacetB}) g->x.Fill(0), g->y.Fill(0), g->z.Fill(0);
-      r.shown = Record([&](Machine& m) {
-        threads == 0 ? GetPolyVect(*s, m) : GetPolyVectFast(*s, m, threads);
-      });
-      for (const VectorGrid* g : {&s->FacetA, &s->FacetB}) r.stored += Bytes(g->x) + Bytes(g->y) + Bytes(g->z);
-      break;
-    case Phase::kGetTopVect:
-      s->VertexNormal.x.Fill(0), s->VertexNormal.y.Fill(0), s->VertexNormal.z.Fill(0);
-      r.shown = Record([&](Machine& m) {
-        threads == 0 ? GetTopVect(*s, m) : GetTopVectFast(*s, m, threads);
-      });
-      r.stored = Bytes(s->VertexNormal.x) + Bytes(s->VertexNormal.y) + Bytes(s->VertexNormal.z);
-      break;
-  }
-  return r;
-}
-
-// The phase on 1, 2, 3, 7 and every core shows what the literal phase
-// shows, raises its error, and, when it ends, has stored the same values.
-void ExpectPhaseAsLiteral(const ReliefScene& s, Phase phase, const std::string& what) {
-  const PhaseRun literal = RunPhase(s, phase, 0);
-  for (const int threads : {1, 2, 3, 7, AllCores()}) {
-    const PhaseRun fast = RunPhase(s, phase, threads);
-    const std::string where = what + ", threads " + std::to_string(threads);
-    EXPECT_TRUE(fast.shown.planes == literal.shown.planes) << where;
-    EXPECT_EQ(fast.shown.text, literal.shown.text) << where;
-    EXPECT_EQ(fast.shown.error, literal.shown.error) << where;
-    EXPECT_EQ(fast.shown.message, literal.shown.message) << where;
-    if (!literal.shown.error) {
-      EXPECT_TRUE(fast.stored == literal.stored) << where;
-    }
-  }
-}
-
-TEST(ReliefFast, PhasesStoreAndShowWhatTheLiteralPhasesDo) {
-  const auto hgtconn = HgtconnScene(0);
-  const auto random = RandomScene(0);
-  for (const Phase phase : {Phase::kGetCoord, Phase::kGetPolyVect, Phase::kGetTopVect}) {
-    const std::string name = "phase " + std::to_string(static_cast<int>(phase));
-    EXPECT_GT(RunPhase(*hgtconn, phase, 0).shown.drawn, 5000) << name;
-    ExpectPhaseAsLiteral(*hgtconn, phase, "hgtconn map, " + name);
-    ExpectPhaseAsLiteral(*random, phase, "random map, " + name);
-  }
-}
-
-TEST(ReliefFast, PhasesStopWithTheSameErrorAfterTheSameDots) {
-  // Each case spoils a scene whose earlier phases have run, so that the
-  // error happens at a point in the middle of the grid.
-  const struct {
-    const char* what;
-    Phase phase;
-    ErrorKind error;
-    std::function<void(ReliefScene&)> spoil;
-  } cases[] = {
-      // A close view (Hp small) of the largest height: its depth is beyond
-      // the real range.
-      {"depth beyond the real range", Phase::kGetCoord, ErrorKind::Overflow,
-       [](ReliefScene& s) {
-         s.Hp = Real::FromBits(0x3C23D70A);  // 0.01
-         SetUpView(s);
-         s.H(30, 20) = Real::FromBits(0x7F7FFFFF);
-       }},
-      // Looking level along the columns toward row 0 from above grid point
-      // (30, 20): the points of row 20 lie in the eye's plane.
-      {"point in the eye's plane", Phase::kGetCoord, ErrorKind::DivisionByZero,
-       [](ReliefScene& s) {
-         s.Xfrom = 30, s.Zfrom = 20, s.Yfrom = 15, s.Xat = 30, s.Zat = 0, s.Yat = 15;
-         s.Hp = Real::FromBits(0x3D4CCCCD);  // 0.05: seen from far
-         SetUpView(s);
-       }},
-      {"facet beyond the real range", Phase::kGetPolyVect, ErrorKind::Overflow,
-       [](ReliefScene& s) { s.H(30, 20) = Real::FromBits(0x7F000000); }},
-      {"dot beyond the 16-bit range", Phase::kGetPolyVect, ErrorKind::Overflow,
-       [](ReliefScene& s) { s.SX(30, 20) = 1000000; }},
-      {"six facets of length 0", Phase::kGetTopVect, ErrorKind::DivisionByZero,
-       [](ReliefScene& s) {
-         const int cells[6][2] = {{30, 20}, {31, 20}, {31, 20}, {30, 21}, {30, 21}, {31, 21}};
-         for (int k = 0; k < 6; ++k) {
-           VectorGrid& g = k % 2 == 0 ? s.FacetB : s.FacetA;
-           g.x(cells[k][0], cells[k][1]) = 0, g.y(cells[k][0], cells[k][1]) = 0, g.z(cells[k][0], cells[k][1]) = 0;
-         }
-       }},
-      {"dot beyond the 16-bit range", Phase::kGetTopVect, ErrorKind::Overflow,
-       [](ReliefScene& s) { s.SY(30, 20) = -1000000; }},
-  };
-  for (const auto& c : cases) {
-    for (auto* make : {&HgtconnScene, &RandomScene}) {
-      auto s = make(0);
-      c.spoil(*s);
-      const PhaseRun literal = RunPhase(*s, c.phase, 0);
-      ASSERT_EQ(literal.shown.error, c.error) << c.what << ": " << literal.shown.message;
-      EXPECT_GT(literal.shown.drawn, 0) << c.what;
-      ExpectPhaseAsLiteral(*s, c.phase, c.what);
-    }
-  }
-}
-
-TEST(ReliefFast, TheBreakKeyStopsThePhases) {
-  const auto s = HgtconnScene(0);
-  for (const Phase phase : {Phase::kGetCoord, Phase::kGetPolyVect, Phase::kGetTopVect}) {
-    PressBreak();
-    const PhaseRun r = RunPhase(*s, phase, 4);
-    ClearBreak();
-    EXPECT_EQ(r.shown.error, ErrorKind::Break) << static_cast<int>(phase);
-    EXPECT_EQ(r.shown.drawn, 0) << static_cast<int>(phase);
   }
 }
 
