@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/break_key.hpp"
 #include "common/frame_dialogue.hpp"
+#include "relief/cover_map.hpp"
 #include "relief/draw_list.hpp"
 #include "relief/fine.hpp"
+#include "relief/fine_guard.hpp"
 #include "relief/light_terms.hpp"
 #include "relief/scan.hpp"
 
@@ -34,14 +40,23 @@ struct PixelsOfScene {
   Int16 Y(Int16 c, Int16 r) const { return Pixel(s.SY(c, r)); }
 };
 
+// The fine shading of a triangle, every pixel of it: the literal drawing's.
+struct EveryPixel {
+  template <Canvas C>
+  void operator()(const ReliefScene& s, const SpanTable& spans, C& canvas, const FineTriangle& t,
+                  Int16, Int16, Int16) const {
+    DrawFineTriangle(s, spans, canvas, t);
+  }
+};
+
 // One triangle of grid corners (ck, rk), lit with the normal of cell (J, I)
 // (`which` 0: FacetA, 1: FacetB): back faces, unlit faces, then flat or
-// fine shading. It is set up in the drawing's `spans`, its corners' pixels
-// come from `pixels`; the scene is only read.
-template <Canvas C, class Pixels>
+// fine shading, the last by `fine`. It is set up in the drawing's `spans`,
+// its corners' pixels come from `pixels`; the scene is only read.
+template <Canvas C, class Pixels, class Fine>
 void ShadeTriangle(const ReliefScene& s, SpanTable& spans, C& canvas, const Pixels& pixels,
                    Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3, Int16 J, Int16 I,
-                   Int16 which) {
+                   Int16 which, const Fine& fine) {
   const Int16 X1 = pixels.X(c1, r1), Y1 = pixels.Y(c1, r1);
   const Int16 X2 = pixels.X(c2, r2), Y2 = pixels.Y(c2, r2);
   const Int16 X3 = pixels.X(c3, r3), Y3 = pixels.Y(c3, r3);
@@ -69,15 +84,25 @@ void ShadeTriangle(const ReliefScene& s, SpanTable& spans, C& canvas, const Pixe
     FillTriangleFlat(spans, canvas, Intensity);
     return;
   }
-  DrawFineTriangle(s, spans, canvas, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which));
+  fine(s, spans, canvas, PrepareFineTriangle(s, c1, r1, c2, r2, c3, r3, which), J, I, which);
 }
 
-// Both triangles of cell (j+1, i+1).
-template <Canvas C, class Pixels>
+// Both triangles of cell (j+1, i+1) in their order, as
+// f(c1, r1, c2, r2, c3, r3, J, I, which).
+template <class F>
+void ForTrianglesOfCell(Int16 j, Int16 i, F f) {
+  f(j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
+  f(j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
+}
+
+// Both triangles of cell (j+1, i+1), their fine shading by `fine`.
+template <Canvas C, class Pixels, class Fine = EveryPixel>
 void ShadeCell(const ReliefScene& s, SpanTable& spans, C& canvas, const Pixels& pixels, Int16 j,
-               Int16 i) {
-  ShadeTriangle(s, spans, canvas, pixels, j, i, j, i + 1, j + 1, i, j + 1, i + 1, 0);
-  ShadeTriangle(s, spans, canvas, pixels, j + 1, i + 1, j + 1, i, j, i + 1, j + 1, i + 1, 1);
+               Int16 i, const Fine& fine = Fine{}) {
+  ForTrianglesOfCell(j, i, [&](Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3, Int16 J,
+                               Int16 I, Int16 which) {
+    ShadeTriangle(s, spans, canvas, pixels, c1, r1, c2, r2, c3, r3, J, I, which, fine);
+  });
 }
 
 // The rows of cells drawn are 1 .. NY − 3: grid rows 0, NY − 2 and NY − 1
@@ -164,6 +189,120 @@ struct CellRow {
 // times, and keeps what it has grown to for the rest of the run.
 constexpr size_t kStepsReserved = 8 * 1024;
 
+// Pixels that a later triangle draws over are left out of the fine shading.
+// Why the picture stays the same: the drawing's order of triangles is fixed,
+// so the cover map, made from every triangle's spans before the drawing,
+// knows for each pixel the last triangle that draws it (CoverMap); a pixel
+// left out of an earlier triangle is drawn over by that one, so the screen
+// at the end is the same. Leaving out a pixel's shading also leaves out
+// whatever error it would have raised, so it is done only in a triangle
+// whose pixels are proven unable to fail (relief/fine_guard.cpp). Only when
+// the drawing stops early (an error, the break key) is the screen not yet
+// drawn over where pixels were left out: it is then put back as it was
+// before the drawing and drawn again the literal way up to where the
+// drawing stopped (DrawAgainLiterally), which meets no error on the way,
+// since the shading left out cannot fail and the rest already ran without
+// one.
+
+// The triangles of the drawing in their order, from 0.
+int32_t TriangleIndex(Int16 J, Int16 I, Int16 which, int cells) {
+  return ((I.value() - 2) * cells + (J.value() - 2)) * 2 + which.value();
+}
+
+// The fine shading of the fast drawing: with a cover map, every pixel but
+// those a later triangle draws over, in a triangle proven unable to fail.
+struct UncoveredPixels {
+  const CoverMap* cover;  // none: every pixel
+  FineGuardScene guard;
+  int cells;
+
+  template <Canvas C>
+  void operator()(const ReliefScene& s, const SpanTable& spans, C& canvas, const FineTriangle& t,
+                  Int16 J, Int16 I, Int16 which) const {
+    if (cover == nullptr || !FinePixelsCannotFail(s, guard, t, spans)) {
+      DrawFineTriangle(s, spans, canvas, t);
+      return;
+    }
+    const int32_t index = TriangleIndex(J, I, which, cells);
+    DrawFineTriangleExcept(s, spans, canvas, t,
+                           [&](int x, int y) { return cover->Last(x, y) > index; });
+  }
+};
+
+// Marks the spans of the triangles of row `row` of cells on `cover`; false
+// when the pixels of a corner or the spans of a triangle cannot be found.
+bool MarkCover(const ReliefScene& s, CoverMap& cover, int row, int cells) {
+  try {
+    const Int16 i = row + 1;
+    PixelsOfTwoRows pixels;
+    pixels.Find(s, i);
+    SpanTable spans;
+    for (Int16 j = 1; j <= cells; ++j) {
+      ForTrianglesOfCell(j, i, [&](Int16 c1, Int16 r1, Int16 c2, Int16 r2, Int16 c3, Int16 r3,
+                                   Int16 J, Int16 I, Int16 which) {
+        SetUpTriangle(spans, pixels.X(c1, r1), pixels.Y(c1, r1), pixels.X(c2, r2), pixels.Y(c2, r2),
+                      pixels.X(c3, r3), pixels.Y(c3, r3));
+        cover.Cover(spans, TriangleIndex(J, I, which, cells));
+      });
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The cover map, made by the drawing's own workers before they shade
+// (starting threads of its own would cost more than the marking): each
+// marks rows until none is left, then waits until all are marked. Complete
+// gives the map, or none when some triangle's corners or spans cannot be
+// found: the drawing stops there with that error, and no triangle after it
+// may count as drawing over anything.
+class SharedCover {
+ public:
+  SharedCover(const ReliefScene& s, int rows, int cells) : s_(s), rows_(rows), cells_(cells) {}
+
+  const CoverMap* Complete() {
+    for (int row; (row = next_.fetch_add(1)) < rows_;) {
+      const bool marked = MarkCover(s_, map_, row, cells_);
+      std::lock_guard lock(mutex_);
+      failed_ = failed_ || !marked;
+      if (++marked_ == rows_) all_marked_.notify_all();
+    }
+    std::unique_lock lock(mutex_);
+    all_marked_.wait(lock, [&] { return marked_ == rows_; });
+    return failed_ ? nullptr : &map_;
+  }
+
+ private:
+  const ReliefScene& s_;
+  const int rows_, cells_;
+  CoverMap map_;
+  std::atomic<int> next_{0};
+  std::mutex mutex_;
+  std::condition_variable all_marked_;
+  int marked_ = 0;
+  bool failed_ = false;
+};
+
+// The screen as the literal drawing leaves it when it stops after `done`
+// cells (in the drawing's order), or, with `failed`, in the cell after them
+// with its error, which is raised here.
+void DrawAgainLiterally(const ReliefScene& s, GraphicsScreen& screen, const GraphicsScreen& before,
+                        int done, bool failed, int cells) {
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      const int colour = before.GetPixel(x, y);
+      if (screen.GetPixel(x, y) != colour) screen.SetPixel(x, y, colour);
+    }
+  }
+  if (cells <= 0) return;
+  SpanTable spans;
+  const int last = failed ? done + 1 : done;
+  for (int n = 0; n < last; ++n) {
+    ShadeCell(s, spans, screen, PixelsOfScene{s}, Int16(n % cells + 1), Int16(n / cells + 1));
+  }
+}
+
 }  // namespace
 
 void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
@@ -181,36 +320,49 @@ void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
     row.steps = DrawList(kStepsReserved);
     row.cell_end.reserve(static_cast<size_t>(cells));
   }
-  ForRowsInOrder(
-      rows, threads, slots,
-      [&](int slot, int row) {
-        CellRow& r = ring[static_cast<size_t>(slot)];
-        r.steps.Clear();
-        r.cell_end.clear();
-        r.fault.Clear();
-        try {
-          const Int16 i = row + 1;
-          r.pixels.Find(s, i);
-          for (Int16 j = 1; j <= last_column; ++j) {
-            ShadeCell(s, r.spans, r.steps, r.pixels, j, i);
+  const auto cover = std::make_unique<SharedCover>(s, rows, cells);
+  const FineGuardScene guard = GuardOfScene(s);
+  const GraphicsScreen before = machine.screen;
+  int done = 0;  // cells drawn on the screen
+  bool failed = false;
+  try {
+    ForRowsInOrder(
+        rows, threads, slots,
+        [&](int slot, int row) {
+          CellRow& r = ring[static_cast<size_t>(slot)];
+          r.steps.Clear();
+          r.cell_end.clear();
+          r.fault.Clear();
+          const UncoveredPixels fine{cover->Complete(), guard, cells};
+          try {
+            const Int16 i = row + 1;
+            r.pixels.Find(s, i);
+            for (Int16 j = 1; j <= last_column; ++j) {
+              ShadeCell(s, r.spans, r.steps, r.pixels, j, i, fine);
+              r.cell_end.push_back(r.steps.size());
+            }
+          } catch (...) {
+            r.fault.Record(static_cast<int>(r.cell_end.size()));
             r.cell_end.push_back(r.steps.size());
           }
-        } catch (...) {
-          r.fault.Record(static_cast<int>(r.cell_end.size()));
-          r.cell_end.push_back(r.steps.size());
-        }
-      },
-      [&](int slot, int row) {
-        const CellRow& r = ring[static_cast<size_t>(slot)];
-        PrintCellRowCounter(machine.console, Int16(row + 1), s);
-        size_t from = 0;
-        for (size_t cell = 0; cell < r.cell_end.size(); ++cell) {
-          CheckBreak();
-          r.steps.Replay(machine.screen, from, r.cell_end[cell]);
-          from = r.cell_end[cell];
-          r.fault.RaiseAt(static_cast<int>(cell));
-        }
-      });
+        },
+        [&](int slot, int row) {
+          const CellRow& r = ring[static_cast<size_t>(slot)];
+          PrintCellRowCounter(machine.console, Int16(row + 1), s);
+          size_t from = 0;
+          for (size_t cell = 0; cell < r.cell_end.size(); ++cell) {
+            CheckBreak();
+            r.steps.Replay(machine.screen, from, r.cell_end[cell]);
+            from = r.cell_end[cell];
+            failed = r.fault.at() == static_cast<int>(cell);
+            r.fault.RaiseAt(static_cast<int>(cell));
+            ++done;
+          }
+        });
+  } catch (...) {
+    DrawAgainLiterally(s, machine.screen, before, done, failed, cells);
+    throw;
+  }
   machine.console.PrintText(" - done.");
 }
 

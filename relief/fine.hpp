@@ -39,20 +39,29 @@ Vec3 InterpolatedNormal(const FineTriangle& t, Int16 x, Int16 y);
 // The intensity of the triangle's pixel (x, y).
 Real FinePixelIntensity(const ReliefScene& s, const FineTriangle& t, Int16 x, Int16 y);
 
-// Every on-screen pixel of the spans, in its own grey level.
-template <Canvas C>
-void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, C& canvas,
-                      const FineTriangle& t) {
+// Every on-screen pixel of the spans, in its own grey level, but those for
+// which left_out(x, y) holds.
+template <Canvas C, class LeftOut>
+void DrawFineTriangleExcept(const ReliefScene& s, const SpanTable& spans, C& canvas,
+                            const FineTriangle& t, LeftOut left_out) {
   const Int16 first = FirstScreenRow(spans), last = LastScreenRow(spans);
   for (Int16 y = first; y <= last; ++y) {
     const Int16 left = spans.SpanLeft[y], right = spans.SpanRight[y];
     const Int16 from = left < 0 ? Int16(0) : left;
     const Int16 to = right > kScreenWidth - 1 ? Int16(kScreenWidth - 1) : right;
     for (Int16 x = from; x <= to; ++x) {
+      if (left_out(x.value(), y.value())) continue;
       const Real I = FinePixelIntensity(s, t, x, y);
       canvas.SetPixel(x.value(), y.value(), ScreenColour(IntensityToColour(I)));
     }
   }
+}
+
+// Every on-screen pixel of the spans, in its own grey level.
+template <Canvas C>
+void DrawFineTriangle(const ReliefScene& s, const SpanTable& spans, C& canvas,
+                      const FineTriangle& t) {
+  DrawFineTriangleExcept(s, spans, canvas, t, [](int, int) { return false; });
 }
 
 }  // namespace fx

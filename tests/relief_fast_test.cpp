@@ -155,6 +155,10 @@ TEST(ReliefFast, StopsWithTheSameErrorAfterTheSamePixels) {
          s.LtY = 0, s.LtZ = 0;
          s.SgnX = 1, s.SgnZ = 0;
        }},
+      // A light so bright that a lit pixel's grey level is beyond 16 bits:
+      // the first such pixel, which a later triangle may draw over, fails.
+      {"light beyond the grey levels", ErrorKind::Overflow, true,
+       [](ReliefScene& s) { s.LtX = -1663, s.LtY = 2495, s.LtZ = 2495; }},
   };
   for (const auto& c : cases) {
     for (const int simple : {-1, 0}) {
