@@ -305,62 +305,97 @@ void DrawAgainLiterally(const ReliefScene& s, GraphicsScreen& screen, const Grap
 
 }  // namespace
 
+struct FastDrawing::Rows {
+  Rows(const ReliefScene& s, int rows, int cells, int slots)
+      : ring(static_cast<size_t>(slots)), cover(s, rows, cells), guard(GuardOfScene(s)) {
+    for (CellRow& row : ring) {
+      row.steps = DrawList(kStepsReserved);
+      row.cell_end.reserve(static_cast<size_t>(cells));
+    }
+  }
+  std::vector<CellRow> ring;
+  SharedCover cover;
+  FineGuardScene guard;
+  GraphicsScreen before{1, 1};  // the screen the drawing began on
+  bool begun = false;
+  int done = 0;                 // cells drawn on the screen
+  bool failed = false;          // the last of them raised its error
+};
+
+FastDrawing::FastDrawing(const ReliefScene& s, int threads) : s_(s) {
+  const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
+  rows_ = std::max(0, last_row.value());
+  cells_ = std::max(0, last_column.value());
+  // Room for workers to run well ahead of a costly row being committed.
+  slots_ = std::max(1, std::min(rows_, 4 * std::max(1, threads)));
+  rows_state_ = std::make_unique<Rows>(s, rows_, cells_, slots_);
+}
+
+FastDrawing::~FastDrawing() = default;
+
+void FastDrawing::Compute(int slot, int row) {
+  CellRow& r = rows_state_->ring[static_cast<size_t>(slot)];
+  r.steps.Clear();
+  r.cell_end.clear();
+  r.fault.Clear();
+  const UncoveredPixels fine{rows_state_->cover.Complete(), rows_state_->guard, cells_};
+  try {
+    const Int16 i = row + 1;
+    r.pixels.Find(s_, i);
+    for (Int16 j = 1; j <= cells_; ++j) {
+      ShadeCell(s_, r.spans, r.steps, r.pixels, j, i, fine);
+      r.cell_end.push_back(r.steps.size());
+    }
+  } catch (...) {
+    r.fault.Record(static_cast<int>(r.cell_end.size()));
+    r.cell_end.push_back(r.steps.size());
+  }
+}
+
+void FastDrawing::Begin(const GraphicsScreen& screen) {
+  rows_state_->before = screen;
+  rows_state_->begun = true;
+}
+
+void FastDrawing::CommitCounter(int row, Machine& machine) const {
+  PrintCellRowCounter(machine.console, Int16(row + 1), s_);
+}
+
+void FastDrawing::Commit(int slot, int row, Machine& machine) {
+  Rows& state = *rows_state_;
+  const CellRow& r = state.ring[static_cast<size_t>(slot)];
+  CommitCounter(row, machine);
+  size_t from = 0;
+  for (size_t cell = 0; cell < r.cell_end.size(); ++cell) {
+    CheckBreak();
+    r.steps.Replay(machine.screen, from, r.cell_end[cell]);
+    from = r.cell_end[cell];
+    state.failed = r.fault.at() == static_cast<int>(cell);
+    r.fault.RaiseAt(static_cast<int>(cell));
+    ++state.done;
+  }
+}
+
+void FastDrawing::Recover(Machine& machine) const {
+  if (!rows_state_->begun) return;
+  DrawAgainLiterally(s_, machine.screen, rows_state_->before, rows_state_->done,
+                     rows_state_->failed, cells_);
+}
+
 void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads) {
   if (threads <= 1 || DrawsFlat(s)) {
     DisplayMap(s, machine);
     return;
   }
-  const Int16 last_row = s.NY - 3, last_column = s.NX - 3;
-  const int rows = std::max(0, last_row.value());
-  const int cells = std::max(0, last_column.value());
-  // Room for workers to run well ahead of a costly row being committed.
-  const int slots = std::max(1, std::min(rows, 4 * std::max(1, threads)));
-  std::vector<CellRow> ring(static_cast<size_t>(slots));
-  for (CellRow& row : ring) {
-    row.steps = DrawList(kStepsReserved);
-    row.cell_end.reserve(static_cast<size_t>(cells));
-  }
-  const auto cover = std::make_unique<SharedCover>(s, rows, cells);
-  const FineGuardScene guard = GuardOfScene(s);
-  const GraphicsScreen before = machine.screen;
-  int done = 0;  // cells drawn on the screen
-  bool failed = false;
+  FastDrawing drawing(s, threads);
+  drawing.Begin(machine.screen);
   try {
     ForRowsInOrder(
-        rows, threads, slots,
-        [&](int slot, int row) {
-          CellRow& r = ring[static_cast<size_t>(slot)];
-          r.steps.Clear();
-          r.cell_end.clear();
-          r.fault.Clear();
-          const UncoveredPixels fine{cover->Complete(), guard, cells};
-          try {
-            const Int16 i = row + 1;
-            r.pixels.Find(s, i);
-            for (Int16 j = 1; j <= last_column; ++j) {
-              ShadeCell(s, r.spans, r.steps, r.pixels, j, i, fine);
-              r.cell_end.push_back(r.steps.size());
-            }
-          } catch (...) {
-            r.fault.Record(static_cast<int>(r.cell_end.size()));
-            r.cell_end.push_back(r.steps.size());
-          }
-        },
-        [&](int slot, int row) {
-          const CellRow& r = ring[static_cast<size_t>(slot)];
-          PrintCellRowCounter(machine.console, Int16(row + 1), s);
-          size_t from = 0;
-          for (size_t cell = 0; cell < r.cell_end.size(); ++cell) {
-            CheckBreak();
-            r.steps.Replay(machine.screen, from, r.cell_end[cell]);
-            from = r.cell_end[cell];
-            failed = r.fault.at() == static_cast<int>(cell);
-            r.fault.RaiseAt(static_cast<int>(cell));
-            ++done;
-          }
-        });
+        drawing.rows(), threads, drawing.slots(),
+        [&](int slot, int row) { drawing.Compute(slot, row); },
+        [&](int slot, int row) { drawing.Commit(slot, row, machine); });
   } catch (...) {
-    DrawAgainLiterally(s, machine.screen, before, done, failed, cells);
+    drawing.Recover(machine);
     throw;
   }
   machine.console.PrintText(" - done.");

@@ -1,6 +1,8 @@
 #pragma once
 // The last phase: the relief drawn triangle after triangle over the grid,
 // later triangles covering earlier ones.
+#include <memory>
+
 #include "common/machine.hpp"
 #include "common/ordered_rows.hpp"
 #include "relief/relief_scene.hpp"
@@ -19,5 +21,37 @@ void DisplayMap(const ReliefScene& s, Machine& machine);
 // spans, mostly the screen's own line drawing), the literal drawing is the
 // faster: nothing is gained by recording the steps first.
 void DisplayMapFast(const ReliefScene& s, Machine& machine, int threads = AllCores());
+
+// DisplayMapFast in its parts, for a caller that runs the rows of cells on
+// threads of its own (ForRowsInOrder) after rows of other work: Compute
+// fills a slot on any thread, Commit shows it on the calling thread, rows in
+// order, after Begin, with the counter as DisplayMap prints it (the caller
+// prints " - done."). After an exception from Commit or from waiting for a
+// row, Recover leaves the screen as the literal drawing leaves it where it
+// stopped (nothing to do before Begin).
+class FastDrawing {
+ public:
+  FastDrawing(const ReliefScene& s, int threads);
+  ~FastDrawing();
+  FastDrawing(const FastDrawing&) = delete;
+  FastDrawing& operator=(const FastDrawing&) = delete;
+
+  int rows() const { return rows_; }
+  int slots() const { return slots_; }
+  void Compute(int slot, int row);
+  // The screen the drawing begins on.
+  void Begin(const GraphicsScreen& screen);
+  void Commit(int slot, int row, Machine& machine);
+  // The counter Commit prints first, alone: where the break key stops the
+  // drawing before a row is shown, the literal drawing has printed it.
+  void CommitCounter(int row, Machine& machine) const;
+  void Recover(Machine& machine) const;
+
+ private:
+  struct Rows;
+  const ReliefScene& s_;
+  int rows_ = 0, cells_ = 0, slots_ = 1;
+  std::unique_ptr<Rows> rows_state_;
+};
 
 }  // namespace fx

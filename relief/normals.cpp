@@ -1,7 +1,6 @@
 #include "relief/normals.hpp"
 
-#include "common/break_key.hpp"
-#include "common/frame_dialogue.hpp"
+#include "relief/grid_phase.hpp"
 
 namespace fx {
 
@@ -33,49 +32,50 @@ void Store(VectorGrid& g, Int16 j, Int16 i, const PlaneCoefficients& p) {
   g.z(j, i) = p.C;
 }
 
-void ShowDot(Machine& machine, const ReliefScene& s, Int16 j, Int16 i, int colour) {
-  machine.screen.SetPixel(RoundToInt16(s.SX(j, i)).value(), RoundToInt16(s.SY(j, i)).value(),
-                          colour);
+DotPixel DotPixelAt(const ReliefScene& s, Int16 j, Int16 i) {
+  return DotPixel{RoundToInt16(s.SX(j, i)).value(), RoundToInt16(s.SY(j, i)).value()};
 }
 
 }  // namespace
 
-void GetPolyVect(ReliefScene& s, Machine& machine) {
+GridRows PolyVectRows(const ReliefScene& s) {
   const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
-  for (Int16 i = 1; i <= last_row; ++i) {
-    CheckBreak();
-    PrintRowCounter(machine.console, i + 1, s.NY);
-    for (Int16 j = 1; j <= last_column; ++j) {
-      Store(s.FacetA, j, i, GridPlane(s, j - 1, i - 1, j - 1, i, j, i - 1));
-      Store(s.FacetB, j, i, GridPlane(s, j, i, j, i - 1, j - 1, i));
-      ShowDot(machine, s, j, i, 2);
-    }
-  }
-  machine.console.PrintText(" - done.");
+  return GridRows{1, last_row, 1, last_column, 1, s.NY, 2};
+}
+
+DotPixel PolyVectStep(ReliefScene& s, Int16 j, Int16 i) {
+  Store(s.FacetA, j, i, GridPlane(s, j - 1, i - 1, j - 1, i, j, i - 1));
+  Store(s.FacetB, j, i, GridPlane(s, j, i, j, i - 1, j - 1, i));
+  return DotPixelAt(s, j, i);
+}
+
+GridRows TopVectRows(const ReliefScene& s) {
+  const Int16 last_row = s.NY - 2, last_column = s.NX - 2;
+  return GridRows{1, last_row, 1, last_column, 2, s.NY, 3};
+}
+
+DotPixel TopVectStep(ReliefScene& s, Int16 j, Int16 i) {
+  const VectorGrid& A = s.FacetA;
+  const VectorGrid& B = s.FacetB;
+  // The six triangles that have (j, i) as a corner.
+  const auto sum = [&](const ReliefGrid VectorGrid::*q) {
+    return Real((B.*q)(j, i) + (A.*q)(j + 1, i) + (B.*q)(j + 1, i) + (A.*q)(j, i + 1) +
+                (B.*q)(j, i + 1) + (A.*q)(j + 1, i + 1));
+  };
+  Vec3 S{sum(&VectorGrid::x), sum(&VectorGrid::y), sum(&VectorGrid::z)};
+  DivideByLength(S);
+  s.VertexNormal.x(j, i) = S.x;
+  s.VertexNormal.y(j, i) = S.y;
+  s.VertexNormal.z(j, i) = S.z;
+  return DotPixelAt(s, j, i);
+}
+
+void GetPolyVect(ReliefScene& s, Machine& machine) {
+  VisitGrid(machine, PolyVectRows(s), [&](Int16 j, Int16 i) { return PolyVectStep(s, j, i); });
 }
 
 void GetTopVect(ReliefScene& s, Machine& machine) {
-  const Int16 last_row = s.NY - 2, last_column = s.NX - 2;
-  const VectorGrid& A = s.FacetA;
-  const VectorGrid& B = s.FacetB;
-  for (Int16 i = 1; i <= last_row; ++i) {
-    CheckBreak();
-    PrintRowCounter(machine.console, i + 2, s.NY);
-    for (Int16 j = 1; j <= last_column; ++j) {
-      // The six triangles that have (j, i) as a corner.
-      const auto sum = [&](const ReliefGrid VectorGrid::*q) {
-        return Real((B.*q)(j, i) + (A.*q)(j + 1, i) + (B.*q)(j + 1, i) + (A.*q)(j, i + 1) +
-                    (B.*q)(j, i + 1) + (A.*q)(j + 1, i + 1));
-      };
-      Vec3 S{sum(&VectorGrid::x), sum(&VectorGrid::y), sum(&VectorGrid::z)};
-      DivideByLength(S);
-      s.VertexNormal.x(j, i) = S.x;
-      s.VertexNormal.y(j, i) = S.y;
-      s.VertexNormal.z(j, i) = S.z;
-      ShowDot(machine, s, j, i, 3);
-    }
-  }
-  machine.console.PrintText(" - done.");
+  VisitGrid(machine, TopVectRows(s), [&](Int16 j, Int16 i) { return TopVectStep(s, j, i); });
 }
 
 }  // namespace fx

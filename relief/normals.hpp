@@ -2,6 +2,7 @@
 // Facet normals of the two triangles of every cell, and the smoothed
 // normals at the inner grid points.
 #include "common/machine.hpp"
+#include "relief/grid_phase.hpp"
 #include "relief/relief_scene.hpp"
 
 namespace fx {
@@ -19,9 +20,17 @@ PlaneCoefficients PlaneThroughPoints(Real x1, Real y1, Real z1, Real x2, Real y2
 // FacetA and FacetB of every cell (j, i), j = 1..NX−1, i = 1..NY−1; a dot
 // in colour 2 at each cell's grid point.
 void GetPolyVect(ReliefScene& s, Machine& machine);
+// Its rows, and its step: the facets of cell (j, i), stored; the dot at its
+// grid point.
+GridRows PolyVectRows(const ReliefScene& s);
+DotPixel PolyVectStep(ReliefScene& s, Int16 j, Int16 i);
 
 // VertexNormal of every inner grid point from its six triangles; a dot in
 // colour 3 at each.
 void GetTopVect(ReliefScene& s, Machine& machine);
+// Its rows, and its step: the vertex normal of grid point (j, i), stored;
+// the dot at it.
+GridRows TopVectRows(const ReliefScene& s);
+DotPixel TopVectStep(ReliefScene& s, Int16 j, Int16 i);
 
 }  // namespace fx

@@ -6,6 +6,8 @@
 #include "relief/dialogue.hpp"
 #include "relief/display_map.hpp"
 #include "relief/normals.hpp"
+#include "relief/phase_lines.hpp"
+#include "relief/phases_on_cores.hpp"
 #include "relief/read_data.hpp"
 #include "relief/view.hpp"
 
@@ -15,21 +17,6 @@ void SetGreyPalette(GraphicsScreen& screen) {
   const std::array<int, 16> grey = GreyPalette();
   for (int i = 1; i <= 15; ++i) screen.SetPalette(i, grey[i]);
 }
-
-namespace {
-
-// A phase line shows PhaseCount in the picture's field.
-void AnnouncePhase(TextConsole& console, std::string_view picture, const ReliefScene& s) {
-  console.PrintUsing(picture, {s.PhaseCount});
-  console.PrintText("");
-}
-
-void EndPhase(TextConsole& console) {
-  console.PrintText("");
-  console.Beep();
-}
-
-}  // namespace
 
 void RunRelief(Machine& machine, int threads) {
   TextConsole& console = machine.console;
@@ -54,25 +41,25 @@ void RunRelief(Machine& machine, int threads) {
   DrawBoundingBox(s, machine.screen, 0, s.NX, 0, s.Hmax, 0, s.NY);
 
   AnnouncePhase(console, "2/# GetCoord", s);
-  GetCoord(s, machine);
-  EndPhase(console);
-
-  AnnouncePhase(console, "3/# GetPolyVect", s);
-  GetPolyVect(s, machine);
-  EndPhase(console);
-
-  if (SmoothsNormals(s)) {
-    AnnouncePhase(console, "4/# GetTopVect", s);
-    GetTopVect(s, machine);
+  if (RunsPhasesOnCores(s, threads)) {
+    RunPhasesOnCores(s, machine, threads);
+  } else {
+    GetCoord(s, machine);
     EndPhase(console);
+
+    AnnouncePhase(console, "3/# GetPolyVect", s);
+    GetPolyVect(s, machine);
+    EndPhase(console);
+
+    if (SmoothsNormals(s)) {
+      AnnouncePhase(console, "4/# GetTopVect", s);
+      GetTopVect(s, machine);
+      EndPhase(console);
+    }
+
+    AnnounceDrawing(machine, s);
+    DisplayMapFast(s, machine, threads);
   }
-
-  machine.screen.FillBox(0, 0, 639, 399, 0);
-  SetGreyPalette(machine.screen);
-
-  console.PrintUsing("#/# DisplayMap", {s.PhaseCount, s.PhaseCount});
-  console.PrintText("");
-  DisplayMapFast(s, machine, threads);
   EndPhase(console);
 
   machine.SaveScreenFiles();

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "common/break_key.hpp"
-#include "common/frame_dialogue.hpp"
+#include "relief/grid_phase.hpp"
 
 namespace fx {
 
@@ -50,19 +49,20 @@ void DrawBoundingBox(const ReliefScene& s, GraphicsScreen& screen, Real x0, Real
   }
 }
 
-void GetCoord(ReliefScene& s, Machine& machine) {
+GridRows GetCoordRows(const ReliefScene& s) {
   const Int16 last_row = s.NY - 1, last_column = s.NX - 1;
-  for (Int16 i = 0; i <= last_row; ++i) {
-    CheckBreak();
-    PrintRowCounter(machine.console, i + 1, s.NY);
-    for (Int16 j = 0; j <= last_column; ++j) {
-      const ScreenPosition p = ProjectPoint(s, j, s.H(j, i), i);
-      s.SX(j, i) = p.sx;
-      s.SY(j, i) = p.sy;
-      machine.screen.SetPixel(RoundToInt16(p.sx).value(), RoundToInt16(p.sy).value(), 1);
-    }
-  }
-  machine.console.PrintText(" - done.");
+  return GridRows{0, last_row, 0, last_column, 1, s.NY, 1};
+}
+
+DotPixel GetCoordStep(ReliefScene& s, Int16 j, Int16 i) {
+  const ScreenPosition p = ProjectPoint(s, j, s.H(j, i), i);
+  s.SX(j, i) = p.sx;
+  s.SY(j, i) = p.sy;
+  return DotPixel{RoundToInt16(p.sx).value(), RoundToInt16(p.sy).value()};
+}
+
+void GetCoord(ReliefScene& s, Machine& machine) {
+  VisitGrid(machine, GetCoordRows(s), [&](Int16 j, Int16 i) { return GetCoordStep(s, j, i); });
 }
 
 }  // namespace fx

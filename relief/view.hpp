@@ -2,6 +2,7 @@
 // The perspective view: the eye, the point looked at and the scale give the
 // view matrix; with it world points become screen positions.
 #include "common/machine.hpp"
+#include "relief/grid_phase.hpp"
 #include "relief/relief_scene.hpp"
 
 namespace fx {
@@ -22,5 +23,8 @@ void DrawBoundingBox(const ReliefScene& s, GraphicsScreen& screen, Real x0, Real
 
 // Projects every grid point into SX and SY and shows it as a dot in colour 1.
 void GetCoord(ReliefScene& s, Machine& machine);
+// Its rows, and its step at grid point (j, i).
+GridRows GetCoordRows(const ReliefScene& s);
+DotPixel GetCoordStep(ReliefScene& s, Int16 j, Int16 i);
 
 }  // namespace fx

@@ -11,13 +11,17 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/break_key.hpp"
 #include "common/platform_error.hpp"
 #include "relief/display_map.hpp"
 #include "relief/read_data.hpp"
+#include "relief/relief_run.hpp"
+#include "heightdata/height_map_file.hpp"
 #include "relief/relief_test_support.hpp"
 #include "tests/program_run.hpp"
 
@@ -184,6 +188,108 @@ TEST(ReliefFast, TheBreakKeyStopsTheDrawing) {
     ClearBreak();
     EXPECT_EQ(d.error, ErrorKind::Break) << threads;
     EXPECT_EQ(d.drawn, 0) << threads;
+  }
+}
+
+// The whole run, from the dialogue to the plane files, the literal way
+// (threads 1) or on `threads`, in a directory of its own holding map.dat
+// with the heights of `height` on an nx × ny grid; `answers` in the
+// dialogue's order after the file name ("" keeps the default), Simple 0.
+Drawing RunWhole(int nx, int ny, const std::function<Real(int, int)>& height,
+                 const std::vector<std::string>& answers, int threads) {
+  const auto dir = fx::testing::FreshDirectory();
+  const fx::testing::DirectoryGuard guard{dir};
+  {
+    HeightMapWriter map((dir / "map.dat").string());
+    map.WriteInteger(nx);
+    map.WriteInteger(ny);
+    for (int i = 0; i < ny; ++i) {
+      for (int j = 0; j < nx; ++j) map.WriteReal(height(j, i));
+    }
+    map.Close();
+  }
+  std::string input = (dir / "map.dat").string() + "\n";
+  for (const std::string& a : answers) input += a + "\n";
+  for (size_t k = answers.size(); k < 10; ++k) input += "\n";
+  input += "0\n\n";
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  TestMachine m(input);
+  Drawing d;
+  try {
+    RunRelief(*m, threads);
+  } catch (const PlatformError& e) {
+    d.error = e.kind();
+    d.message = e.what();
+  }
+  std::filesystem::current_path(cwd);
+  // The clock's start and end lines say when the run was made, the file
+  // name where.
+  std::string text = m.Text();
+  for (size_t at; (at = text.find(dir.string())) != std::string::npos;) text.replace(at, dir.string().size(), "DIR");
+  d.text = std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+  for (int p = 0; p < kPlaneCount; ++p) {
+    const auto bytes = m->screen.plane(static_cast<Plane>(p));
+    d.planes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) d.drawn += m->screen.GetPixel(x, y) != 0;
+  }
+  for (const char* name : {"b.", "r.", "g.", "e."}) {
+    std::ifstream file(dir / name, std::ios::binary);
+    d.planes.append(std::istreambuf_iterator<char>(file), {});
+  }
+  return d;
+}
+
+TEST(ReliefFast, TheWholeRunOnEveryCoreIsTheLiteralRun) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> rough(0, 12);
+  std::vector<float> heights(101 * 101);
+  for (float& h : heights) h = rough(random);
+  const auto landscape = [&](int j, int i) { return Real(heights[static_cast<size_t>(i * 101 + j)]); };
+  const auto hill = [](int j, int i) { return Real(20 - ((j - 50) * (j - 50) + (i - 50) * (i - 50)) / 200); };
+  const struct {
+    const char* what;
+    int nx, ny;
+    std::function<Real(int, int)> height;
+    std::vector<std::string> answers;
+    std::optional<ErrorKind> error;
+  } cases[] = {
+      {"a rough landscape", 101, 101, landscape, {}, std::nullopt},
+      {"a hill on a small grid, lit from the far side", 12, 9, hill, {"1", "1", "-1"}, std::nullopt},
+      {"the smallest grid with cells", 4, 4, hill, {}, std::nullopt},
+      // The largest single at one point: its facets' planes leave the real
+      // range part of the way through GetPolyVect.
+      {"a height beyond the planes", 60, 45,
+       [&](int j, int i) { return j == 30 && i == 20 ? Real::FromBits(0x7F7FFFFF) : landscape(j, i); },
+       {}, ErrorKind::Overflow},
+      // Looking level along the columns from above grid point (30, 20) seen
+      // from far: row 20 lies in the eye's plane, part of the way through
+      // GetCoord.
+      {"a row in the eye's plane", 60, 45, landscape,
+       {"", "", "", "30", "15", "20", "30", "15", "0", "0.05"}, ErrorKind::DivisionByZero},
+      // A light almost straight up, a little toward +x: the march toward it
+      // leaves the real range at the first lit pixel it starts from, part of
+      // the way through the drawing.
+      {"a shadow ray beyond the real range", 101, 101, landscape,
+       {"0." + std::string(36, '0') + "1", "1", "0"}, ErrorKind::Overflow},
+  };
+  for (const auto& c : cases) {
+    const Drawing literal = RunWhole(c.nx, c.ny, c.height, c.answers, 1);
+    EXPECT_EQ(literal.error, c.error) << c.what << ": " << literal.message;
+    // The screen, and the plane files where the run ends well.
+    EXPECT_EQ(literal.planes.size(), (c.error ? 4u : 8u) * kPlaneBytes + (c.error ? 0u : 4u * 7)) << c.what;
+    if (c.error) {
+      EXPECT_GT(literal.drawn, 100) << c.what;  // part of the way through
+    }
+    for (const int threads : {2, 7, AllCores()}) {
+      const Drawing fast = RunWhole(c.nx, c.ny, c.height, c.answers, threads);
+      EXPECT_TRUE(fast.planes == literal.planes) << c.what << ", threads " << threads;
+      EXPECT_EQ(fast.text, literal.text) << c.what << ", threads " << threads;
+      EXPECT_EQ(fast.error, literal.error) << c.what << ", threads " << threads;
+      EXPECT_EQ(fast.message, literal.message) << c.what << ", threads " << threads;
+    }
   }
 }
 
