@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "common/atomic_file.hpp"
 #include "common/break_key.hpp"
 #include "common/picture_text.hpp"
 #include "common/plane_file.hpp"
@@ -13,15 +17,23 @@
 namespace fx {
 
 void Machine::SaveScreenFiles() {
+  const std::string png_name = program_name_ + ".png";
+  const std::vector<PngText> text = PictureText(program_name_, command_line.screen, console.answers());
   if (screen.standard_size()) {
+    // The machine's screen makes a small PNG: it is encoded on a thread of
+    // its own while the plane files are written, and written after them as
+    // before, the same bytes, the file created first as before.
+    auto png = std::async(std::launch::async, [&] { return PngFileBytes(screen, text); });
     SaveAllPlanes(screen);
-  } else {
-    console.Flush();
-    std::fprintf(stderr, "%s: no plane files: they hold a %d x %d screen, not %d x %d\n",
-                 program_name_.c_str(), kScreenWidth, kScreenHeight, screen.width(), screen.height());
+    AtomicFile file(png_name);
+    file.Write(png.get());
+    file.Commit();
+    return;
   }
-  SaveScreenPng(program_name_ + ".png", screen,
-                PictureText(program_name_, command_line.screen, console.answers()));
+  console.Flush();
+  std::fprintf(stderr, "%s: no plane files: they hold a %d x %d screen, not %d x %d\n",
+               program_name_.c_str(), kScreenWidth, kScreenHeight, screen.width(), screen.height());
+  SaveScreenPng(png_name, screen, text);
 }
 
 std::optional<ZoomGesture> Machine::WaitForKeyOrZoom() {
