@@ -196,7 +196,7 @@ TEST(ReliefFast, TheBreakKeyStopsTheDrawing) {
 // with the heights of `height` on an nx × ny grid; `answers` in the
 // dialogue's order after the file name ("" keeps the default), Simple 0.
 Drawing RunWhole(int nx, int ny, const std::function<Real(int, int)>& height,
-                 const std::vector<std::string>& answers, int threads) {
+                 const std::vector<std::string>& answers, int threads, int break_at = 0) {
   const auto dir = fx::testing::FreshDirectory();
   const fx::testing::DirectoryGuard guard{dir};
   {
@@ -216,12 +216,23 @@ Drawing RunWhole(int nx, int ny, const std::function<Real(int, int)>& height,
   std::filesystem::current_path(dir);
   TestMachine m(input);
   Drawing d;
+  // With break_at, the break key is pressed at the calling thread's
+  // break_at-th look at it.
+  struct Presser {
+    int left;
+    static void Step(void* self) {
+      if (--static_cast<Presser*>(self)->left == 0) PressBreak();
+    }
+  } presser{break_at};
+  if (break_at > 0) SetStepHook(&Presser::Step, &presser, 1);
   try {
     RunRelief(*m, threads);
   } catch (const PlatformError& e) {
     d.error = e.kind();
     d.message = e.what();
   }
+  SetStepHook(nullptr, nullptr, 1);
+  ClearBreak();
   std::filesystem::current_path(cwd);
   // The clock's start and end lines say when the run was made, the file
   // name where.
@@ -289,6 +300,23 @@ TEST(ReliefFast, TheWholeRunOnEveryCoreIsTheLiteralRun) {
       EXPECT_EQ(fast.text, literal.text) << c.what << ", threads " << threads;
       EXPECT_EQ(fast.error, literal.error) << c.what << ", threads " << threads;
       EXPECT_EQ(fast.message, literal.message) << c.what << ", threads " << threads;
+    }
+  }
+}
+
+// The break key pressed part of the way through each phase and the
+// drawing: the run stops with the break, and what it has printed is what
+// the literal run prints up to some point where it looks at the key.
+TEST(ReliefFast, TheBreakKeyStopsTheWholeRunOnEveryCore) {
+  const auto hill = [](int j, int i) { return Real(20 - ((j - 50) * (j - 50) + (i - 50) * (i - 50)) / 200); };
+  const Drawing whole = RunWhole(101, 101, hill, {}, 1);
+  ASSERT_FALSE(whole.error) << whole.message;
+  for (const int at : {1, 40, 150, 250, 350, 420, 2000, 9000}) {
+    for (const int threads : {1, 3, AllCores()}) {
+      const Drawing stopped = RunWhole(101, 101, hill, {}, threads, at);
+      const std::string where = "pressed at " + std::to_string(at) + ", threads " + std::to_string(threads);
+      EXPECT_EQ(stopped.error, ErrorKind::Break) << where;
+      EXPECT_EQ(whole.text.compare(0, stopped.text.size(), stopped.text), 0) << where;
     }
   }
 }
