@@ -251,9 +251,9 @@ bool MarkCover(const ReliefScene& s, CoverMap& cover, int row, int cells) {
   }
 }
 
-// The cover map, made by the drawing's own workers before they shade
-// (starting threads of its own would cost more than the marking): each
-// marks rows until none is left, then waits until all are marked. Complete
+// The cover map, made by the drawing's own workers before they shade (a
+// pass of its own would cost another round of handing rows out and back):
+// each marks rows until none is left, then waits until all are marked. Complete
 // gives the map, or none when some triangle's corners or spans cannot be
 // found: the drawing stops there with that error, and no triangle after it
 // may count as drawing over anything.

@@ -1,8 +1,9 @@
 #pragma once
 // The fine run from the screen positions to the end of the drawing on every
-// core, on one set of threads: starting threads costs this machine about as
-// much as a whole phase's work, so GetCoord, GetPolyVect, GetTopVect and the
-// drawing share the threads the drawing starts.
+// core, as one sequence of rows on one set of threads: each of GetCoord,
+// GetPolyVect and GetTopVect is about as little work as handing its rows to
+// other threads and back, so they share the drawing's threads and hand
+// their rows on in bunches.
 #include "common/machine.hpp"
 #include "relief/relief_scene.hpp"
 
