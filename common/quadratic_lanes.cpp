@@ -1,5 +1,6 @@
 #include "common/quadratic_lanes.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 namespace fx {
@@ -34,6 +35,34 @@ LaneTally TakeLaneTally() {
   t.points = g_points.exchange(0, std::memory_order_relaxed);
   t.handed_back = g_handed_back.exchange(0, std::memory_order_relaxed);
   return t;
+}
+
+void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {
+  order.resize(columns);
+  const int n = static_cast<int>(columns);
+  if (last.size() != columns) {
+    for (int j = 0; j < n; ++j) order[static_cast<size_t>(j)] = j;
+    return;
+  }
+  // A counting sort on the bit length of the count, longest first. A long
+  // point lies on the set's edge, which moves a little from row to row, so
+  // each column counts as long as the longest of its neighbours.
+  constexpr int kLengths = 17, kReach = 3;
+  auto length = [&](int j) {
+    int k = 0;
+    for (int i = std::max(0, j - kReach); i <= std::min(n - 1, j + kReach); ++i) {
+      k = std::max<int>(k, last[static_cast<size_t>(i)]);
+    }
+    return k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k));
+  };
+  int start[kLengths + 1] = {};
+  for (int j = 0; j < n; ++j) ++start[kLengths - length(j)];
+  for (int b = 0, sum = 0; b <= kLengths; ++b) {
+    const int here = start[b];
+    start[b] = sum;
+    sum += here;
+  }
+  for (int j = 0; j < n; ++j) order[static_cast<size_t>(start[kLengths - length(j)]++)] = j;
 }
 
 }  // namespace fx

@@ -106,6 +106,11 @@ struct LaneTally {
 void AddToLaneTally(long long points, long long handed_back);
 LaneTally TakeLaneTally();
 
+// The columns 0 … columns − 1 in the order for the lanes to take them: by
+// the iterations their points ran in `last` (a row of as many columns, else
+// as they come), the most first by powers of two, ties as they come.
+void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order);
+
 // counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
 // `rule` is the z² + c that `form` describes: in the lanes where the machine
 // has them, else as LanedOrbitCounts. False, leaving the row to be computed
@@ -116,18 +121,26 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   if (N < Int16(1) || ChosenLaneWidth() == LaneWidth::kScalar) {
     return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
   }
-  thread_local std::vector<float> points;
-  thread_local std::vector<int16_t> lane_counts;
-  thread_local std::vector<uint8_t> handed_back;
+  // The lanes take the points longest first, as far as the row this thread
+  // ran before tells (its neighbour, as a rule): a long point taken last
+  // would keep its vector running with the other lanes idle.
+  thread_local std::vector<int16_t> last_iterations;  // by column
+  thread_local std::vector<int> order;
   const size_t columns = x0s.size();
+  LongestFirst(last_iterations, columns, order);
+  // The row as the lanes take it: position J holds column order[J].
+  thread_local std::vector<float> points;
+  thread_local std::vector<int16_t> lane_counts, iterations;
+  thread_local std::vector<uint8_t> lane_back;
   points.resize(columns);
   lane_counts.resize(columns);
-  handed_back.resize(columns);
-  for (size_t j = 0; j < columns; ++j) points[j] = x0s[j].value();
+  iterations.resize(columns);
+  lane_back.resize(columns);
+  for (size_t j = 0; j < columns; ++j) points[j] = x0s[order[j]].value();
   const QuadraticRow row{points.data(), static_cast<int>(columns), y0.value(), form.julia,
                    form.a.value(), form.b.value(), static_cast<float>(form.escape.value()),
                    static_cast<int16_t>(form.escape_count.value()), N.value(),
-                   lane_counts.data(), handed_back.data(), &BreakPressed};
+                   lane_counts.data(), lane_back.data(), iterations.data(), &BreakPressed};
   switch (RunQuadraticLanes(row)) {
     case LaneOutcome::kNoLanes:
       return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
@@ -135,6 +148,15 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
       return false;  // the pixel loop meets the key at once
     case LaneOutcome::kDone:
       break;
+  }
+  thread_local std::vector<uint8_t> handed_back;  // by column
+  handed_back.resize(columns);
+  last_iterations.resize(columns);
+  for (size_t j = 0; j < columns; ++j) {
+    const size_t c = static_cast<size_t>(order[j]);
+    handed_back[c] = lane_back[j];
+    counts[c] = Int16(lane_counts[j]);
+    last_iterations[c] = iterations[j];
   }
   // The handed-back points, from their start, the scalar way: interleaved
   // as the scalar path runs a row, which fails as a whole if one point does.
@@ -151,7 +173,7 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   }
   const long long back = static_cast<long long>(back_x0s.size());
   for (size_t j = 0, b = 0; j < columns; ++j) {
-    counts[j] = handed_back[j] != 0 ? back_counts[b++] : Int16(lane_counts[j]);
+    if (handed_back[j] != 0) counts[j] = back_counts[b++];
   }
   AddToLaneTally(static_cast<long long>(columns), back);
   return true;

@@ -19,6 +19,7 @@ struct QuadraticRow {
   int n;             // the iteration limit, 1 or more
   int16_t* counts;        // out: each point's count, where not handed back
   uint8_t* handed_back;   // out: 1 where a guard fired and the point is left to the scalar path
+  int16_t* iterations;    // out: the iterations each point ran in the lanes
   bool (*break_pressed)();  // polled at every new point
 };
 
