@@ -16,14 +16,22 @@
 //    significant bits and lies within 2^-298 … 2^256: it is exact in double
 //    as in extended. So x·x, y·y and (2·x)·y are the same exact values in
 //    both, and X2, Y2 are the same single: one rounding of the same value.
+//    The lanes get X2 and Y2 by single multiplication, which is that one
+//    rounding of the exact product, below the normal range too (nothing in
+//    the suite asks the processor to flush tiny results to zero) and to
+//    infinity past the largest single, as the extended unit's store.
 // 2. A sum or difference of two doubles is exact in double when its two-sum
-//    error is zero (Knuth's two-sum gives that error exactly in
-//    round-to-nearest without overflow, and these values are far below the
-//    double range); an exact double is also exact in extended. X2 − Y2 feeds
-//    the next sum unrounded, so it must be exact: otherwise the lane hands
-//    its point back. (A zero result takes the same sign in both: the sign
-//    rules of the two formats are the same, and the repeat check below
-//    compares signs too.)
+//    error is zero; an exact double is also exact in extended. For s = a + b
+//    with |a| ≥ |b|, s − a is exact (Dekker's fast two-sum, in round-to-
+//    nearest without overflow, and these values are far below the double
+//    range) and the error is b − (s − a); with |b| > |a| likewise with the
+//    two swapped. So s is exact just when both s − a = b and s − b = a
+//    (where it is exact both hold; where not, the test of the larger
+//    operand fails), and the lanes test both. X2 − Y2 feeds the next sum
+//    unrounded, so it must be exact: otherwise the lane hands its point
+//    back. (A zero result takes the same sign in both: the sign rules of the
+//    two formats are the same, and the repeat check below compares signs
+//    too.)
 // 3. A value s that is rounded once, then stored to single: extended gives
 //    the single nearest round64(s), the lanes the single nearest d =
 //    round53(s). Every midpoint between neighbouring singles is a double and
@@ -46,12 +54,18 @@
 //    the same below the normal single range too; a product past the largest
 //    single makes X2 + Y2 infinite, and every X2 + Y2 past the largest
 //    single is handed back (the store overflowed, the Overflow error, or
-//    nearly). A sum to be stored is handed back when it lies past the
-//    largest single, or when it is inexact and below the normal range, where
-//    the halfway test of 3 (it reads the bits that a normal single drops)
-//    does not apply; an exact one, however small, is the value itself.
-//    Nothing can become infinite or NaN in double first: the inputs are
-//    finite singles and 2^257 is the largest magnitude in a step.
+//    nearly). The sums are stored only by a lane that goes on, where X2 + Y2
+//    ≤ E ≤ 9, so |x|, |y| ≤ 3 and |(2·x)·y|, |X2 − Y2| ≤ 9 or so: each sum
+//    lies within 9 of a single c, whose double unit near the largest single
+//    is 2^75, so neither format rounds it past the largest single and no
+//    store overflows. Below the normal range, where the halfway test of 3
+//    (it reads the bits that a normal single drops) does not apply: x's sum
+//    is exact there (X2 − Y2 is exact, and it and cx are multiples of
+//    2^-149, so a sum below 2^-126 has at most 23 bits) and stored as
+//    itself; y's sum, with a product as fine as 2^-298, may not be, and is
+//    handed back when inexact. Nothing can become infinite or NaN in double
+//    first: the inputs are finite singles and 2^257 is the largest
+//    magnitude in a step.
 // 6. The counter: with N = 32767 the literal loop's counter overflows after
 //    the last iteration and an orbit found to repeat raises that error too,
 //    so there every point that does not escape is handed back.
@@ -68,10 +82,17 @@
 // the logarithm after it).
 //
 // The lanes keep the orbit's state as singles (in doubles) and watch it for
-// an exact repeat exactly as OrbitCycle does (Brent's saves at 1, 2, 4, …,
-// the two singles compared bit for bit). A handed-back point is computed
-// again from its start by the rule's own scalar loop, with its errors; the
-// lanes never have to be right about a hard case, only to see it.
+// an exact repeat: saved at k = 1, 2, 4, 8, …, the two singles compared bit
+// for bit. When a repeat is seen does not matter: a state that comes round
+// again proves that the point never escapes and never needs a guard (every
+// iteration of the cycle already ran without either), so its count is 0 as
+// in the loop that OrbitCycle checks, however late either sees it; with
+// N = 32767, where that loop raises the counter's error, the point is
+// handed back. A handed-back point is computed again from its start by the
+// rule's own scalar loop, with its errors; the lanes never have to be right
+// about a hard case, only to see it. Each lane computes its own point, so
+// the order in which the lanes take a row's points changes nothing but the
+// time.
 #include <cstdint>
 #include <span>
 #include <vector>

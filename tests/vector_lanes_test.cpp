@@ -79,14 +79,18 @@ Fillset11 Julia11(float a, float b) {
   return v;
 }
 
-// Each picture's row, literal and in lanes; false when they differ.
+// Each picture's row, literal and in lanes; false when they differ. The
+// lanes run the row twice: the second time they take its points in another
+// order, longest first by what the first run found.
 template <class V>
 void ExpectSameRow(const V& v, const std::vector<Real>& x0s, Real y0, Int16 N, const std::string& what) {
   const RowCounts literal = LiteralRow(v, x0s, y0, N);
-  const RowCounts lanes = LaneRow(v, x0s, y0, N);
-  ASSERT_EQ(literal.has_value(), lanes.has_value()) << what << ": one of them raised";
-  if (literal) {
-    EXPECT_EQ(*literal, *lanes) << what;
+  for (const char* run : {" (first run)", " (again, longest first)"}) {
+    const RowCounts lanes = LaneRow(v, x0s, y0, N);
+    ASSERT_EQ(literal.has_value(), lanes.has_value()) << what << run << ": one of them raised";
+    if (literal) {
+      EXPECT_EQ(*literal, *lanes) << what << run;
+    }
   }
 }
 
@@ -167,8 +171,23 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
       {"difference far apart", 1.0f, Pow2(-30), 0.0f, 0.0f, 1, Lanes::kHandBack},
       {"halfway y, then on", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f,
        60, Lanes::kHandBack},
+      // The same three with an orbit after them that needs no guard, so
+      // that only the first iteration's test can hand the point back.
+      {"halfway y, then a calm orbit", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)),
+       0.5f, 1.0f, 60, Lanes::kHandBack},
+      {"halfway x, then a calm orbit", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.5f, 60, Lanes::kHandBack},
+      {"difference far apart, then a calm orbit", 1.0f, Pow2(-30), 0.0f, 0.5f, 60, Lanes::kHandBack},
+      // Below the normal range: (2x)·y = 2^-150 − 2^-185 (279527 · 122921 =
+      // 2^35 − 1), b = (2^22 + 1)·2^-149, so (2x)·y + b lies 2^-185 below the
+      // midpoint b + 2^-150 of two subnormal singles: double rounds it to the
+      // midpoint, whose tie goes up; extended holds it and rounds down.
+      {"halfway y below the normal range", 279527 * Pow2(-93), 122921 * Pow2(-93), 0.25f,
+       (Pow2(22) + 1) * Pow2(-149), 1, Lanes::kHandBack},
+      {"halfway y below the normal range, then on", 279527 * Pow2(-93), 122921 * Pow2(-93), 0.25f,
+       (Pow2(22) + 1) * Pow2(-149), 60, Lanes::kHandBack},
       // Exact results, halfway or tiny, and exact differences stay in the lanes.
       {"exact halfway", Pow2(-12), Pow2(-13), 0.0f, 1.0f, 1, Lanes::kKeep},
+      {"exact halfway x", Pow2(-12), 0.0f, 1.0f, 0.0f, 1, Lanes::kKeep},
       {"exact difference", 1.0f, 0.5f, 0.0f, 0.0f, 1, Lanes::kKeep},
       {"difference, the larger second", Pow2(-10), 1.0f, 0.0f, 0.0f, 1, Lanes::kKeep},
       {"subnormal start", 1e-40f, 1e-40f, 0.25f, 0.0f, 1, Lanes::kKeep},
@@ -185,14 +204,15 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
     for (const HostileCase& c : cases) {
       const std::string what = std::string(LaneWidthName(w)) + " " + c.what;
       // The row's own point is y0; each column is a start point x0. Alone,
-      // so that the tally is the hostile point's; then among ordinary points.
+      // so that the tally is the hostile point's (ExpectSameRow runs the
+      // lanes twice); then among ordinary points.
       const Fillset10 v = MakeJulia10(c.a, c.b);
       TakeLaneTally();
       ExpectSameRow(v, {Real(c.x0)}, Real(c.y0), Int16(c.N), what);
       const LaneTally tally = TakeLaneTally();
       if (c.lanes != Lanes::kEither) {
-        EXPECT_EQ(tally.points, 1) << what;
-        EXPECT_EQ(tally.handed_back, c.lanes == Lanes::kHandBack ? 1 : 0) << what;
+        EXPECT_EQ(tally.points, 2) << what;
+        EXPECT_EQ(tally.handed_back, c.lanes == Lanes::kHandBack ? 2 : 0) << what;
       }
       ExpectSameRow(v, {Real(0.3f), Real(-1.9f), Real(c.x0), Real(0.1f), Real(2.9f)}, Real(c.y0),
                     Int16(c.N), what + " among others");
@@ -200,7 +220,7 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
     // The Mandelbrot form: z from 0, c the point; x² + y² = 4 + 2^-60 at k = 2.
     TakeLaneTally();
     ExpectSameRow(Connset5{}, {Real(2.0f)}, Real(Pow2(-30)), Int16(100), "connset5 sum 4 + 2^-60");
-    EXPECT_EQ(TakeLaneTally().handed_back, 1);
+    EXPECT_EQ(TakeLaneTally().handed_back, 2);
     // Overflow mid-row: the row goes to the pixel loop.
     std::vector<Real> wide(40, Real(-0.1f));
     wide[23] = Real(1e30f);
