@@ -18,8 +18,8 @@
 //    both, and X2, Y2 are the same single: one rounding of the same value.
 //    The lanes get X2 and Y2 by single multiplication, which is that one
 //    rounding of the exact product, below the normal range too (nothing in
-//    the suite asks the processor to flush tiny results to zero) and to
-//    infinity past the largest single, as the extended unit's store.
+//    the suite asks the processor to flush tiny results to zero); past the
+//    largest single it gives infinity, which 5 hands back.
 // 2. A sum or difference of two doubles is exact in double when its two-sum
 //    error is zero; an exact double is also exact in extended. For s = a + b
 //    with |a| ≥ |b|, s − a is exact (Dekker's fast two-sum, in round-to-
