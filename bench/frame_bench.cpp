@@ -168,6 +168,9 @@ void RegisterAll() {
   Register("connset5_N10000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 10000), Lanes::kYes);
   // The same view on a 3840 x 2400 screen: 36 times the pixels.
   Register("connset5_3840_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000, 3840, 2400), Lanes::kYes);
+  // The inside shaded by the closest approach, by its size and by its iteration.
+  Register("connset2_N1000", Connset2{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
+  Register("connset4_N1000", Connset4{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
   // c = −0.12 + 0.75i lies in the bulb of period 3: the filled set covers a
   // fifth of this view, its points drawn to a cycle of three. (c = −0.75 +
   // 0.1i lies just outside the Mandelbrot set: its Julia set is dust and

@@ -8,6 +8,10 @@
 //   y = (2·x)·y + cy                   stored
 //   x = (X2 − Y2) + cx                 stored
 //
+// The closest approach (connset2, connset4) starts z at c, stores
+// R = X2 + Y2, and compares that single: R > 4 ends the orbit, and R < M
+// makes R the new M (the smallest so far) and k its iteration.
+//
 // Why the lanes' doubles give the same singles (round to nearest throughout,
 // the processor's default, which nothing in the suite changes; every single
 // value is exactly a double):
@@ -70,14 +74,25 @@
 //    the last iteration and an orbit found to repeat raises that error too,
 //    so there every point that does not escape is handed back.
 //
+// 7. The closest approach's stored R is the same single in both formats,
+//    with no guard: X2 and Y2 are singles and not negative. If their double
+//    sum is exact, so is extended's. If not, the smaller is below 2^-29 of
+//    the larger (otherwise the sum fits 53 bits), so the exact sum lies
+//    within a thirty-second of a single's unit above the larger, a single,
+//    in its binade, far from the midpoints half a unit away: both formats
+//    round it to a value as near, and then store the larger. R past the largest single is handed back, as in 5; every
+//    comparison of R is of two singles, exact in both. The repeat check
+//    compares M and its iteration too, and a point that stays is finished
+//    by the rule's own scalar code from the M and iteration its lane ended
+//    with (before the step if it settled, after it if it ran out).
+//
 // The other rules stay on the scalar path: z⁶ + c (connset1, fillset5)
 // multiplies sums that are not singles, so its products are rarely exact in
 // double and most points would be handed back; fillset3, fillset4 and
 // fillset7 multiply unrounded sums too, and fillset8's arrival test squares
 // x + 1; fillset1, fillset2 and the Newton rules divide; fillset6 and
 // fillset9 need exp, sin and cos. Not yet in lanes, though the argument
-// covers them: connset2 and connset4 (z² + c carrying the closest approach
-// in their state), connset3 (c·z·(1 − z), each sum stored before it is
+// covers them: connset3 (c·z·(1 − z), each sum stored before it is
 // multiplied) and the height programs' escape iteration (their heights need
 // the logarithm after it).
 //
@@ -109,6 +124,10 @@ namespace fx {
 // Which z² + c a picture iterates.
 struct QuadraticForm {
   bool julia;          // true: z starts at the point and c = a + b·i; false: z from 0, c the point
+  // With julia false: z starts at the point, and the state carries M, the
+  // smallest stored x² + y² so far, and its iteration, which the rule's
+  // LaneFinish(M, iteration) turns into the count of a point that stays.
+  bool closest_approach = false;
   Real a = 0, b = 0;
   Int16 escape;        // the orbit stops once x² + y² > escape
   Int16 escape_count;  // the count of an escaping point; 0: the iteration
@@ -150,18 +169,32 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   const size_t columns = x0s.size();
   LongestFirst(last_iterations, columns, order);
   // The row as the lanes take it: position J holds column order[J].
-  thread_local std::vector<float> points;
+  thread_local std::vector<float> points, lane_M, lane_closest;
   thread_local std::vector<int16_t> lane_counts, iterations;
   thread_local std::vector<uint8_t> lane_back;
   points.resize(columns);
   lane_counts.resize(columns);
   iterations.resize(columns);
   lane_back.resize(columns);
+  lane_M.resize(columns);
+  lane_closest.resize(columns);
   for (size_t j = 0; j < columns; ++j) points[j] = x0s[order[j]].value();
-  const QuadraticRow row{points.data(), static_cast<int>(columns), y0.value(), form.julia,
-                   form.a.value(), form.b.value(), static_cast<float>(form.escape.value()),
-                   static_cast<int16_t>(form.escape_count.value()), N.value(),
-                   lane_counts.data(), lane_back.data(), iterations.data(), &BreakPressed};
+  const QuadraticRow row{.x0s = points.data(),
+                         .columns = static_cast<int>(columns),
+                         .y0 = y0.value(),
+                         .julia = form.julia,
+                         .closest_approach = form.closest_approach,
+                         .a = form.a.value(),
+                         .b = form.b.value(),
+                         .escape = static_cast<float>(form.escape.value()),
+                         .escape_count = static_cast<int16_t>(form.escape_count.value()),
+                         .n = N.value(),
+                         .counts = lane_counts.data(),
+                         .handed_back = lane_back.data(),
+                         .iterations = iterations.data(),
+                         .M = lane_M.data(),
+                         .closest = lane_closest.data(),
+                         .break_pressed = &BreakPressed};
   switch (RunQuadraticLanes(row)) {
     case LaneOutcome::kNoLanes:
       return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
@@ -177,6 +210,11 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
     const size_t c = static_cast<size_t>(order[j]);
     handed_back[c] = lane_back[j];
     counts[c] = Int16(lane_counts[j]);
+    if constexpr (requires { rule.LaneFinish(Real(), 0.0f); }) {
+      if (form.closest_approach && lane_back[j] == 0 && lane_counts[j] == 0) {
+        counts[c] = rule.LaneFinish(Real(lane_M[j]), lane_closest[j]);
+      }
+    }
     last_iterations[c] = iterations[j];
   }
   // The handed-back points, from their start, the scalar way: interleaved

@@ -13,6 +13,7 @@ struct QuadraticRow {
   int columns;
   float y0;          // the row's point
   bool julia;        // true: z starts at the point, c = a + b·i; false: z from 0, c the point
+  bool closest_approach;  // with julia false: z from the point, carrying M and its iteration
   float a, b;
   float escape;      // the orbit stops once x² + y² > escape (a whole number)
   int16_t escape_count;  // the count of an escaping point; 0: the iteration
@@ -20,6 +21,8 @@ struct QuadraticRow {
   int16_t* counts;        // out: each point's count, where not handed back
   uint8_t* handed_back;   // out: 1 where a guard fired and the point is left to the scalar path
   int16_t* iterations;    // out: the iterations each point ran in the lanes
+  float* M;               // out, for the closest approach: the smallest x² + y², where not escaped
+  float* closest;         // out, for the closest approach: the iteration of M
   bool (*break_pressed)();  // polled at every new point
 };
 

@@ -40,7 +40,7 @@ static_assert(sizeof(ClosestState) == 4 * sizeof(float), "no padding to hide a r
 
 template <bool kKeepIteration>
 struct ClosestApproach {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
+  static constexpr RowWay kRowWay = RowWay::kWholeRow;
   using State = ClosestState;
   State Start(Real x0, Real y0) const { return {x0, y0, 4, 0}; }
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
@@ -60,6 +60,14 @@ struct ClosestApproach {
     if (escaped != 0) return escaped;
     return kKeepIteration ? Int16(static_cast<int>(z.closest)) : FloorToInt16(z.M * 200);
   }
+  // A row in the vector lanes where the machine has them; a point that
+  // stays is finished here from the M and iteration its lane ended with.
+  bool RowCounts(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const {
+    return QuadraticRowCounts(
+        *this, QuadraticForm{.julia = false, .closest_approach = true, .escape = 4, .escape_count = 0}, x0s, y0,
+        N, counts);
+  }
+  Int16 LaneFinish(Real M, float closest) const { return Finish(State{0, 0, M, closest}, 0); }
 };
 
 struct Connset3Rule : StopCount {

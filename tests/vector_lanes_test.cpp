@@ -130,11 +130,30 @@ TEST(VectorLanesTest, RandomRowsMatchTheLiteralLoop) {
       const int N = round % 10 == 9 ? 32767 : 1 + static_cast<int>(rng() % 3000);
       const float a = unit(rng), b = unit(rng);
       ExpectSameRow(Connset5{}, x0s, Real(y0), Int16(N), Describe(w, "connset5", y0, N));
+      ExpectSameRow(Connset2{}, x0s, Real(y0), Int16(N), Describe(w, "connset2", y0, N));
+      ExpectSameRow(Connset4{}, x0s, Real(y0), Int16(N), Describe(w, "connset4", y0, N));
       // Julia sets with attracting cycles (c in the cardioid and a bulb) and random c.
       const float ja = round % 3 == 0 ? -0.12f : round % 3 == 1 ? -1.1f : a;
       const float jb = round % 3 == 0 ? 0.75f : round % 3 == 1 ? 0.05f : b;
       ExpectSameRow(MakeJulia10(ja, jb), x0s, Real(y0), Int16(N), Describe(w, "fillset10", y0, N));
       ExpectSameRow(Julia11(ja, jb), x0s, Real(y0), Int16(N), Describe(w, "fillset11", y0, N));
+    }
+  }
+}
+
+// The closest approach at small limits, where many points run out and end
+// with the M of their last iteration.
+TEST(VectorLanesTest, ClosestApproachAtSmallLimits) {
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> view(-2.0f, 1.0f);
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    ForcedWidth forced(w);
+    for (int N : {1, 2, 5, 37}) {
+      std::vector<Real> x0s;
+      for (int j = 0; j < 29; ++j) x0s.push_back(Real(view(rng)));
+      const float y0 = view(rng);
+      ExpectSameRow(Connset2{}, x0s, Real(y0), Int16(N), Describe(w, "connset2", y0, N));
+      ExpectSameRow(Connset4{}, x0s, Real(y0), Int16(N), Describe(w, "connset4", y0, N));
     }
   }
 }
