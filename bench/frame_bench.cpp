@@ -171,6 +171,8 @@ void RegisterAll() {
   // The inside shaded by the closest approach, by its size and by its iteration.
   Register("connset2_N1000", Connset2{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
   Register("connset4_N1000", Connset4{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
+  // c·z·(1 − z): its set of c round the two discs at 0 and 2.
+  Register("connset3_N1000", Connset3{}, FullScreen(-1.0f, 3.0f, -1.5f, 1.5f, 1000), Lanes::kYes);
   // c = −0.12 + 0.75i lies in the bulb of period 3: the filled set covers a
   // fifth of this view, its points drawn to a cycle of three. (c = −0.75 +
   // 0.1i lies just outside the Mandelbrot set: its Julia set is dust and

@@ -18,7 +18,7 @@ build=$root/build-bench
 # below sets the ways of a picture side by side. A program whose cases follow
 # that naming joins the table by being listed here.
 benches=(
-  frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, connset2 and connset4, fillset10, rootbasin1, hgtconn at 201 × 201
+  frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, connset2, connset4 and connset3, fillset10, rootbasin1, hgtconn at 201 × 201
   relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes; the fine run whole
 )
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace fx {
 namespace {
@@ -35,6 +36,15 @@ LaneTally TakeLaneTally() {
   t.points = g_points.exchange(0, std::memory_order_relaxed);
   t.handed_back = g_handed_back.exchange(0, std::memory_order_relaxed);
   return t;
+}
+
+bool SmallPoints(std::span<const Real> x0s, Real y0) {
+  constexpr float kLimit = 0x1p60f;
+  if (!(std::fabs(y0.value()) < kLimit)) return false;
+  for (Real x0 : x0s) {
+    if (!(std::fabs(x0.value()) < kLimit)) return false;
+  }
+  return true;
 }
 
 void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {

@@ -1,7 +1,7 @@
 #pragma once
-// z² + c for a whole row in vector lanes of doubles (eight with AVX-512,
-// four with AVX2), with every count exactly what the extended unit's loop
-// gives. The step, as the rules write it, with every name a single:
+// z² + c, and c·z·(1 − z), for a whole row in vector lanes of doubles
+// (eight with AVX-512, four with AVX2), with every count exactly what the
+// extended unit's loop gives. The step, as the rules write it, with every name a single:
 //
 //   X2 = x·x, Y2 = y·y                 stored
 //   X2 + Y2 > E                        E = 4 or 9, compared unrounded
@@ -10,7 +10,11 @@
 //
 // The closest approach (connset2, connset4) starts z at c, stores
 // R = X2 + Y2, and compares that single: R > 4 ends the orbit, and R < M
-// makes R the new M (the smallest so far) and k its iteration.
+// makes R the new M (the smallest so far) and k its iteration. The
+// logistic form c·z·(1 − z) (connset3) starts z at 1/2 and stores, in turn,
+//
+//   p = x0·x − y0·y, q = 1 − x, s = y0·x + x0·y
+//   x = p·q + s·y, y = (−p)·y + s·q    then x·x + y·y > 4, unrounded
 //
 // Why the lanes' doubles give the same singles (round to nearest throughout,
 // the processor's default, which nothing in the suite changes; every single
@@ -86,15 +90,28 @@
 //    by the rule's own scalar code from the M and iteration its lane ended
 //    with (before the step if it settled, after it if it ran out).
 //
+// 8. The logistic form: every name is one rounded sum of two exact
+//    products (or, q, of two singles), so 3 covers each store but for the
+//    range, and 4 the comparison with 4. Its orbits that fall to 0 pass
+//    through the singles below the normal range, too often to hand back
+//    each inexact store there: a value halfway between two of them is an
+//    odd multiple of 2^-150, and its magnitude plus 2^-126 lies, exactly,
+//    halfway between two singles of the lowest normal binade, whose unit is
+//    the same 2^-149; so below the normal range the lanes test that sum with
+//    the test of 3 (a value the sum rounds onto a midpoint is taken for one
+//    too) and hand back an inexact store that it finds halfway. Stores stay
+//    far inside the single range when every point of the row is below 2^60
+//    (|x|, |y| ≤ 2 while the orbit runs, so every value is below 2^65); a
+//    row with a larger point runs the scalar way.
+//
 // The other rules stay on the scalar path: z⁶ + c (connset1, fillset5)
 // multiplies sums that are not singles, so its products are rarely exact in
 // double and most points would be handed back; fillset3, fillset4 and
 // fillset7 multiply unrounded sums too, and fillset8's arrival test squares
 // x + 1; fillset1, fillset2 and the Newton rules divide; fillset6 and
 // fillset9 need exp, sin and cos. Not yet in lanes, though the argument
-// covers them: connset3 (c·z·(1 − z), each sum stored before it is
-// multiplied) and the height programs' escape iteration (their heights need
-// the logarithm after it).
+// covers it: the height programs' escape iteration (their heights need the
+// logarithm after it).
 //
 // The lanes keep the orbit's state as singles (in doubles) and watch it for
 // an exact repeat: saved at k = 1, 2, 4, 8, …, the two singles compared bit
@@ -128,6 +145,8 @@ struct QuadraticForm {
   // smallest stored x² + y² so far, and its iteration, which the rule's
   // LaneFinish(M, iteration) turns into the count of a point that stays.
   bool closest_approach = false;
+  // c·z·(1 − z) instead, z from 1/2 and c the point.
+  bool logistic = false;
   Real a = 0, b = 0;
   Int16 escape;        // the orbit stops once x² + y² > escape
   Int16 escape_count;  // the count of an escaping point; 0: the iteration
@@ -146,6 +165,11 @@ struct LaneTally {
 void AddToLaneTally(long long points, long long handed_back);
 LaneTally TakeLaneTally();
 
+// Whether every point of the row lies below 2^60 in size, which keeps every
+// store of the logistic form far inside the single range (8 of the
+// argument).
+bool SmallPoints(std::span<const Real> x0s, Real y0);
+
 // The columns 0 … columns − 1 in the order for the lanes to take them: by
 // the iterations their points ran in `last` (a row of as many columns, else
 // as they come), the most first by powers of two, ties as they come.
@@ -158,7 +182,7 @@ void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int
 template <class Rule>
 bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<const Real> x0s,
                         Real y0, Int16 N, std::span<Int16> counts) {
-  if (N < Int16(1) || ChosenLaneWidth() == LaneWidth::kScalar) {
+  if (N < Int16(1) || ChosenLaneWidth() == LaneWidth::kScalar || (form.logistic && !SmallPoints(x0s, y0))) {
     return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
   }
   // The lanes take the points longest first, as far as the row this thread
@@ -184,6 +208,7 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
                          .y0 = y0.value(),
                          .julia = form.julia,
                          .closest_approach = form.closest_approach,
+                         .logistic = form.logistic,
                          .a = form.a.value(),
                          .b = form.b.value(),
                          .escape = static_cast<float>(form.escape.value()),

@@ -14,6 +14,7 @@ struct QuadraticRow {
   float y0;          // the row's point
   bool julia;        // true: z starts at the point, c = a + b·i; false: z from 0, c the point
   bool closest_approach;  // with julia false: z from the point, carrying M and its iteration
+  bool logistic;     // c·z·(1 − z) instead, z from 1/2 and c the point (each below 2^60)
   float a, b;
   float escape;      // the orbit stops once x² + y² > escape (a whole number)
   int16_t escape_count;  // the count of an escaping point; 0: the iteration

@@ -71,7 +71,7 @@ struct ClosestApproach {
 };
 
 struct Connset3Rule : StopCount {
-  static constexpr RowWay kRowWay = RowWay::kPointByPoint;
+  static constexpr RowWay kRowWay = RowWay::kWholeRow;
   using State = OrbitPoint;
   State Start(Real, Real) const { return {0.5f, 0}; }
   bool Step(State& z, Int16 k, Int16& count, Real x0, Real y0) const {
@@ -83,6 +83,11 @@ struct Connset3Rule : StopCount {
     y = (-p) * y + s * q;
     if (x * x + y * y > 4) return StopAt(count, k);
     return false;
+  }
+  // A row in the vector lanes where the machine has them.
+  bool RowCounts(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const {
+    return QuadraticRowCounts(*this, QuadraticForm{.julia = false, .logistic = true, .escape = 4, .escape_count = 0},
+                              x0s, y0, N, counts);
   }
 };
 

@@ -132,6 +132,7 @@ TEST(VectorLanesTest, RandomRowsMatchTheLiteralLoop) {
       ExpectSameRow(Connset5{}, x0s, Real(y0), Int16(N), Describe(w, "connset5", y0, N));
       ExpectSameRow(Connset2{}, x0s, Real(y0), Int16(N), Describe(w, "connset2", y0, N));
       ExpectSameRow(Connset4{}, x0s, Real(y0), Int16(N), Describe(w, "connset4", y0, N));
+      ExpectSameRow(Connset3{}, x0s, Real(y0), Int16(N), Describe(w, "connset3", y0, N));
       // Julia sets with attracting cycles (c in the cardioid and a bulb) and random c.
       const float ja = round % 3 == 0 ? -0.12f : round % 3 == 1 ? -1.1f : a;
       const float jb = round % 3 == 0 ? 0.75f : round % 3 == 1 ? 0.05f : b;
@@ -240,10 +241,26 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
     TakeLaneTally();
     ExpectSameRow(Connset5{}, {Real(2.0f)}, Real(Pow2(-30)), Int16(100), "connset5 sum 4 + 2^-60");
     EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    // The closest approach, z from c: x² − y² = 1 − 2^-60 at once; and
+    // x² + y² = 4 + 2^-30, stored as 4, which does not escape (until k = 2).
+    TakeLaneTally();
+    ExpectSameRow(Connset2{}, {Real(1.0f)}, Real(Pow2(-30)), Int16(100), "connset2 difference far apart");
+    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    ExpectSameRow(Connset4{}, {Real(2.0f)}, Real(Pow2(-15)), Int16(100), "connset4 R stored as 4");
+    EXPECT_EQ(TakeLaneTally().handed_back, 0);
+    // c·z·(1 − z) from 1/2, whose first step is exact: at the second,
+    // p = (cx² − cy²)/4 with cx² = 1 + 2^-11 + 2^-24 halfway between two
+    // singles and cy² = 2^-60 below; and x² + y² = (cx² + cy²)/16 exactly 4.
+    TakeLaneTally();
+    ExpectSameRow(Connset3{}, {Real(1 + Pow2(-12))}, Real(Pow2(-30)), Int16(100), "connset3 halfway p");
+    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    ExpectSameRow(Connset3{}, {Real(8.0f)}, Real(0.0f), Int16(100), "connset3 sum exactly 4");
+    EXPECT_EQ(TakeLaneTally().handed_back, 2);
     // Overflow mid-row: the row goes to the pixel loop.
     std::vector<Real> wide(40, Real(-0.1f));
     wide[23] = Real(1e30f);
     EXPECT_FALSE(LaneRow(Connset5{}, wide, Real(0.2f), Int16(1000)).has_value());
+    EXPECT_FALSE(LaneRow(Connset2{}, wide, Real(0.2f), Int16(1000)).has_value());
   }
 }
 
