@@ -256,6 +256,10 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
     EXPECT_EQ(TakeLaneTally().handed_back, 2);
     ExpectSameRow(Connset3{}, {Real(8.0f)}, Real(0.0f), Int16(100), "connset3 sum exactly 4");
     EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    // An orbit that falls to 0 through the singles below the normal range,
+    // whose stores there need no guard.
+    ExpectSameRow(Connset3{}, {Real(0.5f), Real(-0.375f)}, Real(0.25f), Int16(2000), "connset3 falling to 0");
+    EXPECT_EQ(TakeLaneTally().handed_back, 0);
     // Overflow mid-row: the row goes to the pixel loop.
     std::vector<Real> wide(40, Real(-0.1f));
     wide[23] = Real(1e30f);
