@@ -86,9 +86,11 @@
 //    in its binade, far from the midpoints half a unit away: both formats
 //    round it to a value as near, and then store the larger. R past the largest single is handed back, as in 5; every
 //    comparison of R is of two singles, exact in both. The repeat check
-//    compares M and its iteration too, and a point that stays is finished
+//    compares the point alone: once it comes round, the orbit repeats the
+//    cycle it has just run through, whose least R M already holds, so M
+//    and its iteration cannot change again. A point that stays is finished
 //    by the rule's own scalar code from the M and iteration its lane ended
-//    with (before the step if it settled, after it if it ran out).
+//    with.
 //
 // 8. The logistic form: every name is one rounded sum of two exact
 //    products (or, q, of two singles), so 3 covers each store but for the
