@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/break_key.hpp"
@@ -248,12 +249,17 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
     EXPECT_EQ(TakeLaneTally().handed_back, 2);
     ExpectSameRow(Connset4{}, {Real(2.0f)}, Real(Pow2(-15)), Int16(100), "connset4 R stored as 4");
     EXPECT_EQ(TakeLaneTally().handed_back, 0);
-    // c·z·(1 − z) from 1/2, whose first step is exact: at the second,
-    // p = (cx² − cy²)/4 with cx² = 1 + 2^-11 + 2^-24 halfway between two
-    // singles and cy² = 2^-60 below; and x² + y² = (cx² + cy²)/16 exactly 4.
-    TakeLaneTally();
-    ExpectSameRow(Connset3{}, {Real(1 + Pow2(-12))}, Real(Pow2(-30)), Int16(100), "connset3 halfway p");
-    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    // c·z·(1 − z) from 1/2, whose first step is exact: at the second, with
+    // c = cx + i·2^-26 or 2^-27, p = (cx² − cy²)/4 or x = p·q + s·y lies
+    // just off halfway between two singles, and double rounds it there (a
+    // search found these two cx, whose three iterations need no other guard).
+    for (const auto& [cx, cy, what] : {std::tuple{4103.0f / 2048, Pow2(-26), "connset3 halfway p"},
+                                       std::tuple{263.0f / 128, Pow2(-27), "connset3 halfway x"}}) {
+      TakeLaneTally();
+      ExpectSameRow(Connset3{}, {Real(cx)}, Real(cy), Int16(3), what);
+      EXPECT_EQ(TakeLaneTally().handed_back, 2) << what;
+    }
+    // And x² + y² = (cx² + cy²)/16 exactly 4 at once.
     ExpectSameRow(Connset3{}, {Real(8.0f)}, Real(0.0f), Int16(100), "connset3 sum exactly 4");
     EXPECT_EQ(TakeLaneTally().handed_back, 2);
     // An orbit that falls to 0 through the singles below the normal range,
