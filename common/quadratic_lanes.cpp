@@ -50,29 +50,38 @@ bool SmallPoints(std::span<const Real> x0s, Real y0) {
 void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {
   order.resize(columns);
   const int n = static_cast<int>(columns);
-  if (last.size() != columns) {
-    for (int j = 0; j < n; ++j) order[static_cast<size_t>(j)] = j;
-    return;
+  for (int j = 0; j < n; ++j) order[static_cast<size_t>(j)] = j;
+  if (last.size() != columns) return;
+  // Worth it only where one point can outlast the rest of the row: where
+  // the longest ran for more than a thirty-second of all the iterations.
+  long long sum = 0;
+  int longest = 0;
+  for (int16_t k : last) {
+    sum += k;
+    longest = std::max<int>(longest, k);
   }
+  if (32LL * longest <= sum) return;
   // A counting sort on the bit length of the count, longest first. A long
   // point lies on the set's edge, which moves a little from row to row, so
   // each column counts as long as the longest of its neighbours.
   constexpr int kLengths = 17, kReach = 3;
-  auto length = [&](int j) {
+  thread_local std::vector<uint8_t> length;
+  length.resize(columns);
+  for (int j = 0; j < n; ++j) {
     int k = 0;
     for (int i = std::max(0, j - kReach); i <= std::min(n - 1, j + kReach); ++i) {
       k = std::max<int>(k, last[static_cast<size_t>(i)]);
     }
-    return k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k));
-  };
-  int start[kLengths + 1] = {};
-  for (int j = 0; j < n; ++j) ++start[kLengths - length(j)];
-  for (int b = 0, sum = 0; b <= kLengths; ++b) {
-    const int here = start[b];
-    start[b] = sum;
-    sum += here;
+    length[static_cast<size_t>(j)] = static_cast<uint8_t>(k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k)));
   }
-  for (int j = 0; j < n; ++j) order[static_cast<size_t>(start[kLengths - length(j)]++)] = j;
+  int start[kLengths + 1] = {};
+  for (int j = 0; j < n; ++j) ++start[kLengths - length[static_cast<size_t>(j)]];
+  for (int b = 0, sum_before = 0; b <= kLengths; ++b) {
+    const int here = start[b];
+    start[b] = sum_before;
+    sum_before += here;
+  }
+  for (int j = 0; j < n; ++j) order[static_cast<size_t>(start[kLengths - length[static_cast<size_t>(j)]]++)] = j;
 }
 
 }  // namespace fx

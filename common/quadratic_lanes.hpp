@@ -174,7 +174,8 @@ bool SmallPoints(std::span<const Real> x0s, Real y0);
 
 // The columns 0 … columns − 1 in the order for the lanes to take them: by
 // the iterations their points ran in `last` (a row of as many columns, else
-// as they come), the most first by powers of two, ties as they come.
+// as they come), the most first by powers of two, ties as they come; as
+// they come too where no point of `last` ran long against the others.
 void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order);
 
 // counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
