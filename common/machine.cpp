@@ -22,8 +22,10 @@ void Machine::SaveScreenFiles() {
   if (screen.standard_size()) {
     // The machine's screen makes a small PNG: it is encoded on a thread of
     // its own while the plane files are written, and written after them as
-    // before, the same bytes, the file created first as before.
-    auto png = std::async(std::launch::async, [&] { return PngFileBytes(screen, text); });
+    // before, the same bytes, the file created first as before. Where no
+    // thread can be started, it is encoded here when it is needed.
+    auto png = std::async(std::launch::async | std::launch::deferred,
+                          [&] { return PngFileBytes(screen, text); });
     SaveAllPlanes(screen);
     AtomicFile file(png_name);
     file.Write(png.get());
