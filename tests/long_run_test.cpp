@@ -3,6 +3,7 @@
 // a run takes does not grow with the number of pixels or triangles (a small
 // run and a large one of the same program peak at about the same size).
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <fstream>
@@ -44,6 +45,34 @@ std::string Answers(const std::string& example, int wx, int wy, int n) {
   return answers;
 }
 
+// While alive, the programs started from this thread run on the same two
+// cores. The pixel loop starts a thread a core, and what each thread holds
+// of its own (much, under the address sanitizer) depends on how many rows it
+// happened to take; on the same two cores both runs have the same threads
+// busy, and the difference between them is what the pixels add.
+class OnTwoCores {
+ public:
+  OnTwoCores() {
+    saved_ = sched_getaffinity(0, sizeof all_, &all_) == 0;
+    if (!saved_) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &all_)) CPU_SET(cpu, &two), ++taken;
+    }
+    sched_setaffinity(0, sizeof two, &two);
+  }
+  ~OnTwoCores() {
+    if (saved_) sched_setaffinity(0, sizeof all_, &all_);
+  }
+  OnTwoCores(const OnTwoCores&) = delete;
+  OnTwoCores& operator=(const OnTwoCores&) = delete;
+
+ private:
+  cpu_set_t all_{};
+  bool saved_ = false;
+};
+
 ChildRun RunToTheEnd(const std::string& program, const std::string& input) {
   const auto dir = FreshDirectory();
   const DirectoryGuard guard{dir};
@@ -56,6 +85,7 @@ ChildRun RunToTheEnd(const std::string& program, const std::string& input) {
 TEST(LongRuns, TheWholeScreenAtN30000CompletesInFlatMemory) {
   for (const std::string example : {"connset5-classic", "fillset10-rabbit", "rootbasin1-four-roots"}) {
     const std::string program = example.substr(0, example.find('-'));
+    const OnTwoCores cores;
     const ChildRun small = RunToTheEnd(program, Answers(example, 64, 40, 30000));
     const ChildRun large = RunToTheEnd(program, Answers(example, 640, 400, 30000));
     EXPECT_NE(large.out.find("400/400 - done."), std::string::npos) << program;
