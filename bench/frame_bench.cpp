@@ -7,7 +7,8 @@
 // The counter "picture" is a checksum of the screen, the same for every way
 // of one picture; "stays" the share of its pixels whose point never
 // stopped; "handed_back" the percentage of the lanes' points handed back to
-// the scalar path.
+// the scalar path, "rule_steps" how many iterations the lanes took the
+// rule's own way, as a percentage of their points.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,7 +85,10 @@ void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, i
     const LaneTally tally = TakeLaneTally();
     state.counters["picture"] = ScreenChecksum(machine.screen);
     state.counters["stays"] = ShareThatStays(machine.screen);
-    if (tally.points > 0) state.counters["handed_back"] = 100.0 * tally.handed_back / tally.points;
+    if (tally.points > 0) {
+      state.counters["handed_back"] = 100.0 * tally.handed_back / tally.points;
+      state.counters["rule_steps"] = 100.0 * tally.rule_steps / tally.points;
+    }
     state.counters["cores"] = threads;
   }
   std::fclose(out);

@@ -7,7 +7,7 @@
 namespace fx {
 namespace {
 
-std::atomic<long long> g_points{0}, g_handed_back{0};
+std::atomic<long long> g_points{0}, g_handed_back{0}, g_rule_steps{0};
 
 }  // namespace
 
@@ -26,15 +26,17 @@ LaneOutcome RunQuadraticLanes(const QuadraticRow& row) {
   return finished ? LaneOutcome::kDone : LaneOutcome::kBreak;
 }
 
-void AddToLaneTally(long long points, long long handed_back) {
+void AddToLaneTally(long long points, long long handed_back, long long rule_steps) {
   g_points.fetch_add(points, std::memory_order_relaxed);
   g_handed_back.fetch_add(handed_back, std::memory_order_relaxed);
+  if (rule_steps != 0) g_rule_steps.fetch_add(rule_steps, std::memory_order_relaxed);
 }
 
 LaneTally TakeLaneTally() {
   LaneTally t;
   t.points = g_points.exchange(0, std::memory_order_relaxed);
   t.handed_back = g_handed_back.exchange(0, std::memory_order_relaxed);
+  t.rule_steps = g_rule_steps.exchange(0, std::memory_order_relaxed);
   return t;
 }
 

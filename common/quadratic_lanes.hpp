@@ -115,18 +115,29 @@
 // covers it: the height programs' escape iteration (their heights need the
 // logarithm after it).
 //
+// Where the argument above hands a point back (a guard fires), the lane
+// takes that one iteration the rule's own way instead (its Step, in the
+// extended unit, through QuadraticRow::rule_step) and goes on from the state
+// the rule leaves, or ends with the count the rule gives: every iteration
+// before it was exact by the argument, or taken the rule's way in turn, so
+// the lane's state is the one the literal loop holds at that iteration, and
+// the rule's step from it is the literal loop's. The point is handed back
+// after all where that iteration raises an error, where the guard fires at
+// its last iteration (there the lanes would also have to end the point the
+// rule's way), and with N = 32767. A handed-back point is computed again
+// from its start by the rule's own scalar loop, with its errors; the lanes
+// never have to be right about a hard case, only to see it.
+//
 // The lanes keep the orbit's state as singles (in doubles) and watch it for
 // an exact repeat: saved at k = 1, 2, 4, 8, …, the two singles compared bit
-// for bit. When a repeat is seen does not matter: a state that comes round
-// again proves that the point never escapes and never needs a guard (every
-// iteration of the cycle already ran without either), so its count is 0 as
-// in the loop that OrbitCycle checks, however late either sees it; with
-// N = 32767, where that loop raises the counter's error, the point is
-// handed back. A handed-back point is computed again from its start by the
-// rule's own scalar loop, with its errors; the lanes never have to be right
-// about a hard case, only to see it. Each lane computes its own point, so
-// the order in which the lanes take a row's points changes nothing but the
-// time.
+// for bit. When a repeat is seen does not matter: every state the lanes
+// hold is the literal loop's, so a state that comes round again proves that
+// the literal orbit runs round the same cycle for ever, never escaping (no
+// iteration of the cycle did) and raising nothing (none did), so its count
+// is 0 as in the loop that OrbitCycle checks, however late either sees it;
+// with N = 32767, where that loop raises the counter's error, the point is
+// handed back. Each lane computes its own point, so the order in which the
+// lanes take a row's points changes nothing but the time.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -161,10 +172,11 @@ LaneOutcome RunQuadraticLanes(const QuadraticRow& row);
 
 // How many points went through the lanes and how many were handed back,
 // since the last call (for the benchmark's hand-back rate).
+// And how many of their iterations were taken the rule's own way.
 struct LaneTally {
-  long long points = 0, handed_back = 0;
+  long long points = 0, handed_back = 0, rule_steps = 0;
 };
-void AddToLaneTally(long long points, long long handed_back);
+void AddToLaneTally(long long points, long long handed_back, long long rule_steps);
 LaneTally TakeLaneTally();
 
 // Whether every point of the row lies below 2^60 in size, which keeps every
@@ -177,6 +189,36 @@ bool SmallPoints(std::span<const Real> x0s, Real y0);
 // as they come), the most first by powers of two, ties as they come; as
 // they come too where no point of `last` ran long against the others.
 void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order);
+
+// Iteration k of `rule` from a lane's state, for QuadraticRow::rule_step:
+// the rule's own Step, and on a stop its Finish; an error leaves the point
+// to the scalar path, which raises it in its place.
+template <class Rule>
+RuleStep RuleStepOf(const void* r, LaneState& s, int k, float x0, float y0, int16_t& count) {
+  const Rule& rule = *static_cast<const Rule*>(r);
+  typename Rule::State z;
+  if constexpr (requires { z.M; }) {
+    z = {Real(s.x), Real(s.y), Real(s.M), s.closest};
+  } else {
+    z = {Real(s.x), Real(s.y)};
+  }
+  try {
+    Int16 stop_count = 0;
+    if (rule.Step(z, Int16(k), stop_count, Real(x0), Real(y0))) {
+      count = rule.Finish(z, stop_count).value();
+      return RuleStep::kStops;
+    }
+  } catch (const PlatformError&) {
+    return RuleStep::kFails;
+  }
+  s.x = z.x.value();
+  s.y = z.y.value();
+  if constexpr (requires { z.M; }) {
+    s.M = z.M.value();
+    s.closest = z.closest;
+  }
+  return RuleStep::kGoesOn;
+}
 
 // counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
 // `rule` is the z² + c that `form` describes: in the lanes where the machine
@@ -206,6 +248,7 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   lane_M.resize(columns);
   lane_closest.resize(columns);
   for (size_t j = 0; j < columns; ++j) points[j] = x0s[order[j]].value();
+  int rule_steps = 0;
   const QuadraticRow row{.x0s = points.data(),
                          .columns = static_cast<int>(columns),
                          .y0 = y0.value(),
@@ -222,6 +265,9 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
                          .iterations = iterations.data(),
                          .M = lane_M.data(),
                          .closest = lane_closest.data(),
+                         .rule_step = &RuleStepOf<Rule>,
+                         .rule = &rule,
+                         .rule_steps = &rule_steps,
                          .break_pressed = &BreakPressed};
   switch (RunQuadraticLanes(row)) {
     case LaneOutcome::kNoLanes:
@@ -262,7 +308,7 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   for (size_t j = 0, b = 0; j < columns; ++j) {
     if (handed_back[j] != 0) counts[j] = back_counts[b++];
   }
-  AddToLaneTally(static_cast<long long>(columns), back);
+  AddToLaneTally(static_cast<long long>(columns), back, rule_steps);
   return true;
 }
 

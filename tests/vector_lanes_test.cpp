@@ -2,7 +2,8 @@
 // on every lane width this machine has (the narrower ones forced through
 // FX_LANES, the scalar path too): random rows over deep zooms and tiny
 // imaginary parts, and values made to hit each guard, where the guard must
-// also be seen to hand its point back.
+// also be seen to fire: its point handed back, or its iteration taken the
+// rule's own way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -162,10 +163,32 @@ TEST(VectorLanesTest, ClosestApproachAtSmallLimits) {
 
 float Pow2(int e) { return std::ldexp(1.0f, e); }
 
-// What the lanes must do with a point: hand it back (a guard fires), keep it
-// (no guard may fire: the lanes must not give up more than they need to), or
-// either (the point raises an error, which is handed back anyway).
-enum class Lanes { kHandBack, kKeep, kEither };
+// What the lanes must do with a point: hand it back (a guard fires at its
+// last iteration), take the guarded iteration the rule's own way and go on
+// (a guard fires before that), keep it (no guard may fire: the lanes must
+// not give up more than they need to), or either (the point raises an
+// error, which is handed back anyway).
+enum class Lanes { kHandBack, kRuleStep, kKeep, kEither };
+
+// The tally of a row run by ExpectSameRow, which runs the lanes twice.
+void ExpectTally(const LaneTally& tally, Lanes lanes, const std::string& what) {
+  switch (lanes) {
+    case Lanes::kHandBack:
+      EXPECT_EQ(tally.handed_back, 2) << what;
+      EXPECT_EQ(tally.rule_steps, 0) << what;
+      break;
+    case Lanes::kRuleStep:
+      EXPECT_EQ(tally.handed_back, 0) << what;
+      EXPECT_GE(tally.rule_steps, 2) << what;
+      break;
+    case Lanes::kKeep:
+      EXPECT_EQ(tally.handed_back, 0) << what;
+      EXPECT_EQ(tally.rule_steps, 0) << what;
+      break;
+    case Lanes::kEither:
+      break;
+  }
+}
 
 // A row of the Julia set of z² + (a + b·i) from one hostile start point.
 struct HostileCase {
@@ -175,12 +198,13 @@ struct HostileCase {
   Lanes lanes;
 };
 
-TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
+TEST(VectorLanesTest, EveryGuardFires) {
   const float kMax = 3.4028235e38f;
   const HostileCase cases[] = {
       // x² + y² rounds to 9 in double but exceeds it in extended: escapes at once.
-      {"sum 9 + 2^-60", 3.0f, Pow2(-30), 0.0f, 0.0f, 50, Lanes::kHandBack},
-      {"sum exactly 9", 3.0f, 0.0f, 0.0f, 0.0f, 50, Lanes::kHandBack},
+      {"sum 9 + 2^-60", 3.0f, Pow2(-30), 0.0f, 0.0f, 50, Lanes::kRuleStep},
+      {"sum exactly 9", 3.0f, 0.0f, 0.0f, 0.0f, 50, Lanes::kRuleStep},
+      {"sum 9 + 2^-60 at the last iteration", 3.0f, Pow2(-30), 0.0f, 0.0f, 1, Lanes::kHandBack},
       // One iteration, so that the point's only chance to be handed back is
       // the step's guard. (2x)·y + b = 1 + 2^-24 + 2^-60: double lands
       // halfway between singles, and its tie goes the other way.
@@ -191,13 +215,14 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
       // x² − y² = 1 − 2^-60, not exact in double.
       {"difference far apart", 1.0f, Pow2(-30), 0.0f, 0.0f, 1, Lanes::kHandBack},
       {"halfway y, then on", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)), 0.0f, 1.0f,
-       60, Lanes::kHandBack},
+       60, Lanes::kRuleStep},
       // The same three with an orbit after them that needs no guard, so
-      // that only the first iteration's test can hand the point back.
+      // that only the first iteration's test can fire, and the rest of the
+      // orbit goes on from the rule's own step.
       {"halfway y, then a calm orbit", Pow2(-12) * (1 + Pow2(-12)), Pow2(-13) * (1 - Pow2(-12) + Pow2(-24)),
-       0.5f, 1.0f, 60, Lanes::kHandBack},
-      {"halfway x, then a calm orbit", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.5f, 60, Lanes::kHandBack},
-      {"difference far apart, then a calm orbit", 1.0f, Pow2(-30), 0.0f, 0.5f, 60, Lanes::kHandBack},
+       0.5f, 1.0f, 60, Lanes::kRuleStep},
+      {"halfway x, then a calm orbit", Pow2(-12), Pow2(-30), 1 + Pow2(-23), 0.5f, 60, Lanes::kRuleStep},
+      {"difference far apart, then a calm orbit", 1.0f, Pow2(-30), 0.0f, 0.5f, 60, Lanes::kRuleStep},
       // Below the normal range: (2x)·y = 2^-150 − 2^-185 (279527 · 122921 =
       // 2^35 − 1), b = (2^22 + 1)·2^-149, so (2x)·y + b lies 2^-185 below the
       // midpoint b + 2^-150 of two subnormal singles: double rounds it to the
@@ -205,7 +230,7 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
       {"halfway y below the normal range", 279527 * Pow2(-93), 122921 * Pow2(-93), 0.25f,
        (Pow2(22) + 1) * Pow2(-149), 1, Lanes::kHandBack},
       {"halfway y below the normal range, then on", 279527 * Pow2(-93), 122921 * Pow2(-93), 0.25f,
-       (Pow2(22) + 1) * Pow2(-149), 60, Lanes::kHandBack},
+       (Pow2(22) + 1) * Pow2(-149), 60, Lanes::kRuleStep},
       // Exact results, halfway or tiny, and exact differences stay in the lanes.
       {"exact halfway", Pow2(-12), Pow2(-13), 0.0f, 1.0f, 1, Lanes::kKeep},
       {"exact halfway x", Pow2(-12), 0.0f, 1.0f, 0.0f, 1, Lanes::kKeep},
@@ -233,22 +258,34 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
       const LaneTally tally = TakeLaneTally();
       if (c.lanes != Lanes::kEither) {
         EXPECT_EQ(tally.points, 2) << what;
-        EXPECT_EQ(tally.handed_back, c.lanes == Lanes::kHandBack ? 2 : 0) << what;
       }
+      ExpectTally(tally, c.lanes, what);
       ExpectSameRow(v, {Real(0.3f), Real(-1.9f), Real(c.x0), Real(0.1f), Real(2.9f)}, Real(c.y0),
                     Int16(c.N), what + " among others");
+      // The picture that counts every escaping point as one colour.
+      ExpectSameRow(Julia11(c.a, c.b), {Real(c.x0)}, Real(c.y0), Int16(c.N), what + ", escapes as one colour");
     }
     // The Mandelbrot form: z from 0, c the point; x² + y² = 4 + 2^-60 at k = 2.
     TakeLaneTally();
     ExpectSameRow(Connset5{}, {Real(2.0f)}, Real(Pow2(-30)), Int16(100), "connset5 sum 4 + 2^-60");
-    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    ExpectTally(TakeLaneTally(), Lanes::kRuleStep, "connset5 sum 4 + 2^-60");
     // The closest approach, z from c: x² − y² = 1 − 2^-60 at once; and
     // x² + y² = 4 + 2^-30, stored as 4, which does not escape (until k = 2).
     TakeLaneTally();
     ExpectSameRow(Connset2{}, {Real(1.0f)}, Real(Pow2(-30)), Int16(100), "connset2 difference far apart");
-    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    ExpectTally(TakeLaneTally(), Lanes::kRuleStep, "connset2 difference far apart");
     ExpectSameRow(Connset4{}, {Real(2.0f)}, Real(Pow2(-15)), Int16(100), "connset4 R stored as 4");
-    EXPECT_EQ(TakeLaneTally().handed_back, 0);
+    ExpectTally(TakeLaneTally(), Lanes::kKeep, "connset4 R stored as 4");
+    // Points that stay, near the real axis, whose differences are seldom
+    // exact: M and its iteration go on from the rule's steps, and the
+    // rule's Finish reads them.
+    for (const float x0 : {-0.5f, -1.1f, 0.2f}) {
+      const std::string what = "closest approach, a point that stays at " + std::to_string(x0);
+      ExpectSameRow(Connset2{}, {Real(x0)}, Real(Pow2(-30)), Int16(300), "connset2 " + what);
+      ExpectTally(TakeLaneTally(), Lanes::kRuleStep, "connset2 " + what);
+      ExpectSameRow(Connset4{}, {Real(x0)}, Real(Pow2(-30)), Int16(300), "connset4 " + what);
+      ExpectTally(TakeLaneTally(), Lanes::kRuleStep, "connset4 " + what);
+    }
     // c·z·(1 − z) from 1/2, whose first step is exact: at the second, with
     // c = cx + i·2^-26 or 2^-27, p = (cx² − cy²)/4 or x = p·q + s·y lies
     // just off halfway between two singles, and double rounds it there (a
@@ -257,15 +294,17 @@ TEST(VectorLanesTest, EveryGuardHandsItsPointBack) {
                                        std::tuple{263.0f / 128, Pow2(-27), "connset3 halfway x"}}) {
       TakeLaneTally();
       ExpectSameRow(Connset3{}, {Real(cx)}, Real(cy), Int16(3), what);
-      EXPECT_EQ(TakeLaneTally().handed_back, 2) << what;
+      ExpectTally(TakeLaneTally(), Lanes::kRuleStep, what);
+      ExpectSameRow(Connset3{}, {Real(cx)}, Real(cy), Int16(2), std::string(what) + " at the last iteration");
+      ExpectTally(TakeLaneTally(), Lanes::kHandBack, std::string(what) + " at the last iteration");
     }
     // And x² + y² = (cx² + cy²)/16 exactly 4 at once.
     ExpectSameRow(Connset3{}, {Real(8.0f)}, Real(0.0f), Int16(100), "connset3 sum exactly 4");
-    EXPECT_EQ(TakeLaneTally().handed_back, 2);
+    ExpectTally(TakeLaneTally(), Lanes::kRuleStep, "connset3 sum exactly 4");
     // An orbit that falls to 0 through the singles below the normal range,
     // whose stores there need no guard.
     ExpectSameRow(Connset3{}, {Real(0.5f), Real(-0.375f)}, Real(0.25f), Int16(2000), "connset3 falling to 0");
-    EXPECT_EQ(TakeLaneTally().handed_back, 0);
+    ExpectTally(TakeLaneTally(), Lanes::kKeep, "connset3 falling to 0");
     // Overflow mid-row: the row goes to the pixel loop.
     std::vector<Real> wide(40, Real(-0.1f));
     wide[23] = Real(1e30f);
