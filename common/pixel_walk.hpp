@@ -70,7 +70,9 @@ inline int PartStart(int part, int parts, int columns) {
 // prepare(first, results, prepared, column), also on the row's thread,
 // makes of the results of the pixels from column `first` on, up to the
 // row's error (to the part's end without one), what commit_row needs, in
-// `prepared` (a copy of `blank` in every slot), pixel by pixel in order with
+// `prepared` (a copy of `blank` in every slot at first, then what prepare
+// left there for an earlier row, of this picture or an earlier one of as
+// many columns, so prepare sets all that commit_row reads), pixel by pixel in order with
 // `column` at the pixel it is at: what it raises is met at that pixel, as
 // the literal walk meets an error of its commit before the next pixel's
 // point. The last rows are computed in parts (RowParts), several threads at
@@ -102,10 +104,25 @@ void WalkRowsFast(Machine& machine, const FrameParameters& p, int threads, Point
   // thread to be scheduled, within a few megabytes for the widest rows.
   const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
                                           (1 << 23) / (columns + 1)}));
-  std::vector<RowSlot<T, Prepared>> ring(static_cast<size_t>(slots), {{}, blank, {}});
-  for (RowSlot<T, Prepared>& slot : ring) {
-    slot.values.resize(static_cast<size_t>(columns));
-    slot.faults.resize(static_cast<size_t>(parts));
+  // The slots are kept from one picture of as many columns to the next on
+  // this thread, as they are: they are a thousand or so small blocks, whose
+  // allocation and release, or only a fresh copy of `blank` in each (memory
+  // the workers wrote last, on other cores), took a twentieth of a small
+  // picture drawn on every core. Each part of a row clears its own fault
+  // before it runs, and prepare sets whatever commit_row reads of a row.
+  struct KeptRing {
+    std::vector<RowSlot<T, Prepared>> slots;
+    int columns = -1;
+  };
+  thread_local KeptRing kept;
+  if (kept.columns != columns) kept = KeptRing{{}, columns};
+  std::vector<RowSlot<T, Prepared>>& ring = kept.slots;  // this thread's, named so the workers share it
+  if (ring.size() != static_cast<size_t>(slots)) {
+    ring.resize(static_cast<size_t>(slots), {{}, blank, {}});
+    for (RowSlot<T, Prepared>& slot : ring) {
+      slot.values.resize(static_cast<size_t>(columns));
+      slot.faults.resize(static_cast<size_t>(parts));
+    }
   }
   ForRowPartsInOrder(
       rows, parts, threads, slots,
