@@ -14,7 +14,9 @@ build=$root/build-bench
 # fast_all (on every core it may run on: taskset chooses) or process (the
 # whole program run, start-up and files included), and carries the counter
 # "picture", a checksum of what it drew, and where lanes ran "handed_back",
-# the percentage of their points given back to the scalar path; the table
+# the percentage of their points given back to the scalar path, and
+# "rule_steps", their iterations taken the rule's own way per hundred
+# points; the table
 # below sets the ways of a picture side by side. A program whose cases follow
 # that naming joins the table by being listed here.
 benches=(
@@ -36,7 +38,7 @@ echo
 echo "cores: $(nproc); load average before the run: $load; lanes: $(grep -o -m1 -w avx512f /proc/cpuinfo || grep -o -m1 -w avx2 /proc/cpuinfo || echo scalar)"
 # Per picture: the fastest run of each way (repetitions included), in
 # milliseconds, their ratios (lit/proc: the whole literal run to the whole
-# fast run), the lanes' hand-back rate (on one core) and
+# fast run), the lanes' hand-back and rule-step rates (on one core) and
 # whether the ways drew the same screen.
 awk '
   function flush() {
@@ -47,6 +49,7 @@ awk '
     key = pic SUBSEP way
     if (!(key in ms) || t < ms[key]) ms[key] = t
     if (back != "" && way == "fast_1") handed[pic] = back
+    if (steps != "" && way == "fast_1") stepped[pic] = steps
     if (sum != "") {
       if (!(pic in first)) first[pic] = sum
       else if (first[pic] != sum) differs[pic] = 1
@@ -55,7 +58,7 @@ awk '
   /"name":/ {
     flush()
     name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name)
-    aggregate = 0; sum = ""; back = ""; t = 0
+    aggregate = 0; sum = ""; back = ""; steps = ""; t = 0
   }
   /"run_type": "aggregate"/ { aggregate = 1 }
   /"real_time":/ { v = $2; sub(/,$/, "", v); t = v + 0 }
@@ -65,6 +68,7 @@ awk '
   }
   /"picture":/ { sum = $2; sub(/,$/, "", sum) }
   /"handed_back":/ { back = $2; sub(/,$/, "", back) }
+  /"rule_steps":/ { steps = $2; sub(/,$/, "", steps) }
   function cell(p, w) { return ((p SUBSEP w) in ms) ? sprintf("%.1f", ms[p SUBSEP w]) : "-" }
   function ratio(p, a, b) {
     if (!((p SUBSEP a) in ms) || !((p SUBSEP b) in ms) || ms[p SUBSEP b] <= 0) return "-"
@@ -72,17 +76,18 @@ awk '
   }
   END {
     flush()
-    printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", "picture (ms)", \
+    printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", "picture (ms)", \
            "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "lit proc", "process", "lit/f1", "sc1/f1", \
-           "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/proc", "back %", "same picture"
+           "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/proc", "back %", "steps %", "same picture"
     for (i = 1; i <= pictures; ++i) {
       p = order[i]
-      printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %s\n", p, \
+      printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", p, \
              cell(p, "literal"), cell(p, "scalar_1"), cell(p, "avx2_1"), cell(p, "fast_1"), \
              cell(p, "fast_all"), cell(p, "literal_process"), cell(p, "process"), ratio(p, "literal", "fast_1"), \
              ratio(p, "scalar_1", "fast_1"), ratio(p, "scalar_1", "avx2_1"), ratio(p, "fast_1", "fast_all"), \
              ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), ratio(p, "literal_process", "process"), \
-             (p in handed) ? sprintf("%.2f", handed[p]) : "-", (p in differs) ? "NO" : "yes"
+             (p in handed) ? sprintf("%.2f", handed[p]) : "-", (p in stepped) ? sprintf("%.2f", stepped[p]) : "-", \
+             (p in differs) ? "NO" : "yes"
     }
   }
 ' "$results"/*.json

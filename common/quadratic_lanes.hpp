@@ -108,7 +108,8 @@
 //
 // The other rules stay on the scalar path: z⁶ + c (connset1, fillset5)
 // multiplies sums that are not singles, so its products are rarely exact in
-// double and most points would be handed back; fillset3, fillset4 and
+// double and most of its iterations would have to be taken the extended
+// way (below); fillset3, fillset4 and
 // fillset7 multiply unrounded sums too, and fillset8's arrival test squares
 // x + 1; fillset1, fillset2 and the Newton rules divide; fillset6 and
 // fillset9 need exp, sin and cos. Not yet in lanes, though the argument
