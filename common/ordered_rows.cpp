@@ -36,12 +36,26 @@ struct Piece {
   int row, part, parts;
 };
 
+// The rows a worker has been handed and not yet begun: the rows before the
+// split go out a few at a time to one worker, which computes them in turn,
+// so that each row of a run but its first follows the row just above it on
+// the same thread. (A row's points are taken by the vector lanes longest
+// first by what the row that thread ran before found; with rows handed out
+// one at a time that row lies as many rows above as there are workers, and
+// predicts much worse: on fifteen cores the lanes stood idle 12 % of the
+// time instead of 7 %.)
+struct RowRun {
+  int next = 0, left = 0;
+};
+
 // The shared bookkeeping: which piece each worker may take next, which rows
 // are done, and how far the calling thread has committed.
 class RowRing {
  public:
-  RowRing(int rows, int split_from, int parts, int slots)
+  RowRing(int rows, int split_from, int parts, int slots, int threads)
       : rows_(rows), split_from_(split_from), parts_(parts), slots_(slots),
+        // Runs short enough to leave every worker eight or more of them.
+        run_rows_(std::clamp(split_from / (8 * std::max(1, threads)), 1, 4)),
         done_(static_cast<size_t>(slots), -1), parts_done_(static_cast<size_t>(slots), 0),
         slot_free_(static_cast<size_t>(slots)) {}
 
@@ -50,13 +64,29 @@ class RowRing {
   // slot wakes only the workers that want it: the parts of one row, and with
   // more workers than slots, pieces of several rows that share the slot, of
   // which only the earliest row's may go on.
-  Piece Take() {
+  // `run` is the calling worker's own. (No worker waits for good: the
+  // earliest row not committed is always free to go on, whether it is a
+  // worker's current row or the next of its run, the rows before it being
+  // committed.)
+  Piece Take(RowRun& run) {
     std::unique_lock lock(mutex_);
-    if (next_row_ >= rows_) return {-1, 0, 1};
-    const Piece piece{next_row_, next_part_, PartsOf(next_row_)};
-    if (++next_part_ == piece.parts) {
-      next_part_ = 0;
-      ++next_row_;
+    Piece piece{run.next, 0, 1};
+    if (run.left > 0) {
+      ++run.next;
+      --run.left;
+    } else if (next_row_ >= rows_) {
+      return {-1, 0, 1};
+    } else if (next_row_ < split_from_) {
+      const int n = std::min(run_rows_, split_from_ - next_row_);
+      piece.row = next_row_;
+      run = {next_row_ + 1, n - 1};
+      next_row_ += n;
+    } else {
+      piece = {next_row_, next_part_, PartsOf(next_row_)};
+      if (++next_part_ == piece.parts) {
+        next_part_ = 0;
+        ++next_row_;
+      }
     }
     slot_free_[Slot(piece.row)].wait(lock, [&] { return stop_ || piece.row < committed_ + slots_; });
     return stop_ ? Piece{-1, 0, 1} : piece;
@@ -112,7 +142,7 @@ class RowRing {
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  const int rows_, split_from_, parts_, slots_;
+  const int rows_, split_from_, parts_, slots_, run_rows_;
   int next_row_ = 0, next_part_ = 0;
   int committed_ = 0;
   int awaited_ = -1;
@@ -143,9 +173,10 @@ void ForRowPartsInOrder(int rows, int parts, int threads, int slots,
     }
     return;
   }
-  RowRing ring(rows, std::max(0, rows - threads), std::max(1, parts), slots);
+  RowRing ring(rows, std::max(0, rows - threads), std::max(1, parts), slots, threads);
   std::optional<ThreadCrew> workers(std::in_place, threads, [&] {
-    for (Piece piece; (piece = ring.Take()).row >= 0;) {
+    RowRun run;
+    for (Piece piece; (piece = ring.Take(run)).row >= 0;) {
       compute(piece.row % slots, piece.row, piece.part, piece.parts);
       ring.Done(piece);
     }
