@@ -72,10 +72,10 @@ inline int PartStart(int part, int parts, int columns) {
 // row's error (to the part's end without one), what commit_row needs, in
 // `prepared` (a copy of `blank` in every slot at first, then what prepare
 // left there for an earlier row, of this picture or an earlier one of as
-// many columns, so prepare sets all that commit_row reads), pixel by pixel in order with
-// `column` at the pixel it is at: what it raises is met at that pixel, as
-// the literal walk meets an error of its commit before the next pixel's
-// point. The last rows are computed in parts (RowParts), several threads at
+// many columns, so prepare sets all that commit_row reads), pixel by pixel
+// in order with `column` at the pixel it is at: what it raises is met at
+// that pixel, as the literal walk meets an error of its commit before the
+// next pixel's point. The last rows are computed in parts (RowParts), several threads at
 // once in one row's results and prepared. On this thread, in row order,
 // commit_row(I, results, prepared) then does for the pixels before the
 // row's error what the literal walk does with them, after the row's

@@ -171,9 +171,9 @@ enum class LaneOutcome { kDone, kNoLanes, kBreak };
 // The row on the lanes of ChosenLaneWidth(); kNoLanes for the scalar width.
 LaneOutcome RunQuadraticLanes(const QuadraticRow& row);
 
-// How many points went through the lanes and how many were handed back,
-// since the last call (for the benchmark's hand-back rate).
-// And how many of their iterations were taken the rule's own way.
+// How many points went through the lanes, how many were handed back, and
+// how many of their iterations were taken the rule's own way, since the last
+// call (for the benchmark's rates).
 struct LaneTally {
   long long points = 0, handed_back = 0, rule_steps = 0;
 };
