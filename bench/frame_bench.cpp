@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "common/image_frame.hpp"
-#include "common/lane_width.hpp"
-#include "common/machine.hpp"
-#include "common/quadratic_lanes.hpp"
+#include "frame/image_frame.hpp"
+#include "orbit/lane_width.hpp"
+#include "computer/machine.hpp"
+#include "orbit/quadratic_lanes.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
 #include "heightdata/height_data.hpp"

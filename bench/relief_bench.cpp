@@ -26,13 +26,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/machine.hpp"
-#include "common/ordered_rows.hpp"
-#include "relief/dialogue.hpp"
-#include "relief/display_map.hpp"
-#include "relief/normals.hpp"
-#include "relief/read_data.hpp"
-#include "relief/view.hpp"
+#include "computer/machine.hpp"
+#include "threads/ordered_rows.hpp"
+#include "relief/scene/dialogue.hpp"
+#include "relief/drawing/display_map.hpp"
+#include "relief/scene/normals.hpp"
+#include "relief/scene/read_data.hpp"
+#include "relief/scene/view.hpp"
 
 namespace fx {
 namespace {

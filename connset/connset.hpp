@@ -1,8 +1,8 @@
 #pragma once
 // The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i. Each
 // program is one variant, its count an orbit rule (connset.cpp).
-#include "common/image_frame.hpp"
-#include "common/orbit_variant.hpp"
+#include "frame/image_frame.hpp"
+#include "orbit/orbit_variant.hpp"
 
 namespace fx {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What each Mandelbrot-type program says about itself in its --help.
-#include "common/program_help.hpp"
+#include "frame/program_help.hpp"
 
 namespace fx {
 

@@ -1,8 +1,8 @@
 #include "fillset/fillset.hpp"
 
-#include "common/orbit_lanes.hpp"
-#include "common/orbit_variant_members.hpp"
-#include "common/quadratic_lanes.hpp"
+#include "orbit/orbit_lanes.hpp"
+#include "orbit/orbit_variant_members.hpp"
+#include "orbit/quadratic_lanes.hpp"
 
 namespace fx {
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <span>
 
-#include "common/image_frame.hpp"
-#include "common/orbit_variant.hpp"
+#include "frame/image_frame.hpp"
+#include "orbit/orbit_variant.hpp"
 
 namespace fx {
 

@@ -1,5 +1,5 @@
 #include "fillset/fillset.hpp"
-#include "common/test_support.hpp"
+#include "platform/test_support.hpp"
 
 #include <gtest/gtest.h>
 

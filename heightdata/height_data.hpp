@@ -13,12 +13,12 @@
 #include <memory>
 #include <span>
 
-#include "common/arith.hpp"
-#include "common/break_key.hpp"
-#include "common/checked_grid.hpp"
-#include "common/image_frame.hpp"
-#include "common/machine.hpp"
-#include "common/program_help.hpp"
+#include "machine/arith.hpp"
+#include "machine/break_key.hpp"
+#include "machine/checked_grid.hpp"
+#include "frame/image_frame.hpp"
+#include "computer/machine.hpp"
+#include "frame/program_help.hpp"
 
 namespace fx {
 

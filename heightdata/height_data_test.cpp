@@ -1,5 +1,5 @@
 #include "heightdata/height_data.hpp"
-#include "common/test_support.hpp"
+#include "platform/test_support.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "common/frame_help.hpp"
+#include "frame/frame_help.hpp"
 #include "heightdata/height_data.hpp"
 
 namespace fx {

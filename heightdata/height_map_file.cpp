@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/number_text.hpp"
-#include "common/platform_error.hpp"
-#include "common/print_using.hpp"
+#include "machine/number_text.hpp"
+#include "platform/platform_error.hpp"
+#include "machine/print_using.hpp"
 
 namespace fx {
 

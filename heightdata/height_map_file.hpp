@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "common/arith.hpp"
-#include "common/atomic_file.hpp"
+#include "machine/arith.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace fx {
 

@@ -1,7 +1,7 @@
 #include "rootbasin/rootbasin.hpp"
 
-#include "common/orbit_lanes.hpp"
-#include "common/orbit_variant_members.hpp"
+#include "orbit/orbit_lanes.hpp"
+#include "orbit/orbit_variant_members.hpp"
 
 namespace fx {
 

@@ -2,8 +2,8 @@
 // Newton's method from every pixel: z0 = x0 + y0·i is the starting point, and
 // the count says where (and when) the iteration settled; each picture's
 // count is an orbit rule (rootbasin.cpp).
-#include "common/image_frame.hpp"
-#include "common/orbit_variant.hpp"
+#include "frame/image_frame.hpp"
+#include "orbit/orbit_variant.hpp"
 
 namespace fx {
 

@@ -1,5 +1,5 @@
 #include "rootbasin/rootbasin.hpp"
-#include "common/test_support.hpp"
+#include "platform/test_support.hpp"
 
 #include <gtest/gtest.h>
 

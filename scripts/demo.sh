@@ -51,7 +51,7 @@ for program in $(program_names connset fillset rootbasin heightdata); do
   fi
   run "$program" "$program" "$answers"
 done
-for program in $(program_names relief); do
+for program in $(program_names relief/program); do
   for answers in "$examples/$program"-simple.txt "$examples/$program"-fine.txt; do
     name=$(basename "$answers" .txt)
     run "$name" "$program" "$answers" "$demo/hgtconn"

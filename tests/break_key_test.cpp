@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "common/plane_file.hpp"
+#include "machine/plane_file.hpp"
 #include "tests/child_run.hpp"
 #include "tests/pty_run.hpp"
 

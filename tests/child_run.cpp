@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/whole_file.hpp"
+#include "platform/whole_file.hpp"
 
 namespace fx::testing {
 namespace {

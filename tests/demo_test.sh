@@ -11,7 +11,7 @@ cd "$dir"
 "$root/scripts/demo.sh" "$bin" >log.txt 2>&1 || { cat log.txt; exit 1; }
 missing=0
 pictures=0
-for name in $(program_names connset fillset rootbasin heightdata relief); do
+for name in $(program_names connset fillset rootbasin heightdata relief/program); do
   found=$(find demo -maxdepth 1 -size +0 \( -name "$name.png" -o -name "$name-*.png" \) | wc -l)
   if [ "$found" -eq 0 ]; then
     echo "missing: demo/$name.png"

@@ -11,13 +11,13 @@
 #include <random>
 #include <string>
 
-#include "common/image_frame.hpp"
-#include "common/plane_file.hpp"
+#include "frame/image_frame.hpp"
+#include "machine/plane_file.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
 #include "heightdata/height_data.hpp"
 #include "rootbasin/rootbasin.hpp"
-#include "common/test_support.hpp"
+#include "platform/test_support.hpp"
 
 namespace fx {
 namespace {

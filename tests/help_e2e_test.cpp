@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.hpp"
+#include "platform/command_line.hpp"
 #include "tests/child_run.hpp"
 #include "tests/program_run.hpp"
 
@@ -158,7 +158,7 @@ TEST_P(EveryDialogue, HelpListsThePromptsOfARunInTheirOrder) {
   ASSERT_FALSE(answers.empty()) << "no answers file for " << program.name;
   const auto dir = FreshDirectory();
   DirectoryGuard guard{dir};
-  if (program.folder == "relief") {  // it reads the map hgtconn writes
+  if (program.folder == "relief/program") {  // it reads the map hgtconn writes
     ASSERT_EQ(RunProgram("hgtconn", ExampleAnswers("hgtconn"), dir).status, 0);
   }
   const auto run = RunProgram(program.name, answers, dir);

@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "common/graphics_screen.hpp"
-#include "common/plane_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "machine/plane_file.hpp"
 #include "heightdata/height_map_file.hpp"
 #include "tests/child_run.hpp"
 

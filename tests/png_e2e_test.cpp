@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "common/graphics_screen.hpp"
-#include "common/png_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "host/png_file.hpp"
 #include "tests/program_run.hpp"
 #include "tests/saved_screen.hpp"
 

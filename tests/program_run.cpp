@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/whole_file.hpp"
+#include "platform/whole_file.hpp"
 
 namespace fx::testing {
 

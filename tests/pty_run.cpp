@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "common/whole_file.hpp"
+#include "platform/whole_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx::testing {

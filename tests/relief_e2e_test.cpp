@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "common/plane_file.hpp"
+#include "machine/plane_file.hpp"
 #include "heightdata/height_map_file.hpp"
 #include "tests/program_run.hpp"
 #include "tests/saved_screen.hpp"

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "common/break_key.hpp"
-#include "common/platform_error.hpp"
-#include "relief/display_map.hpp"
-#include "relief/read_data.hpp"
-#include "relief/relief_run.hpp"
+#include "machine/break_key.hpp"
+#include "platform/platform_error.hpp"
+#include "relief/drawing/display_map.hpp"
+#include "relief/scene/read_data.hpp"
+#include "relief/program/relief_run.hpp"
 #include "heightdata/height_map_file.hpp"
-#include "relief/relief_test_support.hpp"
+#include "relief/scene/relief_test_support.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx {

@@ -8,9 +8,9 @@
 #include <regex>
 #include <sstream>
 
-#include "common/graphics_screen.hpp"
-#include "common/picture_text.hpp"
-#include "common/png_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "host/picture_text.hpp"
+#include "host/png_file.hpp"
 #include "tests/child_run.hpp"
 #include "tests/program_run.hpp"
 #include "tools/suite_programs.hpp"

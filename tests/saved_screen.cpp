@@ -1,7 +1,7 @@
 #include "tests/saved_screen.hpp"
 
-#include "common/plane_file.hpp"
-#include "common/whole_file.hpp"
+#include "machine/plane_file.hpp"
+#include "platform/whole_file.hpp"
 
 namespace fx::testing {
 

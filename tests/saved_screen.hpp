@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/graphics_screen.hpp"
+#include "machine/graphics_screen.hpp"
 
 namespace fx::testing {
 

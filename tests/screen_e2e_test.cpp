@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "common/png_file.hpp"
+#include "host/png_file.hpp"
 #include "tests/child_run.hpp"
 #include "tests/program_run.hpp"
 

@@ -17,10 +17,10 @@
 #include <tuple>
 #include <vector>
 
-#include "common/break_key.hpp"
-#include "common/image_frame.hpp"
-#include "common/lane_width.hpp"
-#include "common/quadratic_lanes.hpp"
+#include "machine/break_key.hpp"
+#include "frame/image_frame.hpp"
+#include "orbit/lane_width.hpp"
+#include "orbit/quadratic_lanes.hpp"
 #include "connset/connset.hpp"
 #include "fillset/fillset.hpp"
 

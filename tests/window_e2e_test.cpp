@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "common/arith.hpp"
-#include "common/graphics_screen.hpp"
-#include "common/number_text.hpp"
-#include "common/png_file.hpp"
+#include "machine/arith.hpp"
+#include "machine/graphics_screen.hpp"
+#include "machine/number_text.hpp"
+#include "host/png_file.hpp"
 #include "tests/program_run.hpp"
 #include "tests/pty_run.hpp"
 #include "tests/saved_screen.hpp"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/whole_file.hpp"
+#include "platform/whole_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx::testing {

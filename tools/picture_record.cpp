@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/picture_text.hpp"
+#include "host/picture_text.hpp"
 
 namespace fx {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading back what a picture says about the run that drew it (the text
-// chunks of common/picture_text), for replay. The file is walked chunk by
+// chunks of host/picture_text), for replay. The file is walked chunk by
 // chunk without decoding the picture, every chunk's checksum checked; a
 // file is taken only when it is a whole PNG whose chunks are sound and
 // whose record is complete and within bounds.
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/command_line.hpp"
+#include "platform/command_line.hpp"
 
 namespace fx {
 

@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "common/graphics_screen.hpp"
-#include "common/picture_text.hpp"
-#include "common/png_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "host/picture_text.hpp"
+#include "host/png_file.hpp"
 
 namespace fx {
 namespace {

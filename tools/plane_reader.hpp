@@ -1,12 +1,12 @@
 #pragma once
-// Reading plane files back: the inverse of the writer in common/plane_file,
+// Reading plane files back: the inverse of the writer in machine/plane_file,
 // for the picture tool. A file is taken only if it is exactly what the
 // writer makes for the plane it is read as.
 #include <string>
 #include <string_view>
 
-#include "common/graphics_screen.hpp"
-#include "common/plane_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "machine/plane_file.hpp"
 
 namespace fx {
 

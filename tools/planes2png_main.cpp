@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.hpp"
-#include "common/command_line.hpp"
-#include "common/plane_file.hpp"
-#include "common/platform_error.hpp"
-#include "common/png_file.hpp"
-#include "common/whole_file.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/command_line.hpp"
+#include "machine/plane_file.hpp"
+#include "platform/platform_error.hpp"
+#include "host/png_file.hpp"
+#include "platform/whole_file.hpp"
 #include "tools/plane_reader.hpp"
 
 namespace {

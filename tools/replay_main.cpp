@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.hpp"
-#include "common/picture_text.hpp"
+#include "platform/command_line.hpp"
+#include "host/picture_text.hpp"
 #include "tools/picture_record.hpp"
 #include "tools/suite_programs.hpp"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/platform_error.hpp"
+#include "platform/platform_error.hpp"
 #include "heightdata/height_map_file.hpp"
 
 namespace {

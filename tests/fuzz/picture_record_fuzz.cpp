@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/graphics_screen.hpp"
-#include "common/picture_text.hpp"
-#include "common/png_file.hpp"
+#include "machine/graphics_screen.hpp"
+#include "host/picture_text.hpp"
+#include "host/png_file.hpp"
 #include "tools/picture_record.hpp"
 
 namespace {

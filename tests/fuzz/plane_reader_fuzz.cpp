@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/plane_file.hpp"
-#include "common/png_file.hpp"
+#include "machine/plane_file.hpp"
+#include "host/png_file.hpp"
 #include "tools/plane_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

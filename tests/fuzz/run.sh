@@ -18,7 +18,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 if [ ! -f "$out/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DFX_FUZZ=ON -DFX_TESTS=OFF \
-    -DFX_BENCH=OFF -DFX_WINDOW=OFF -DFX_MAN=OFF "-DFX_DIRS=heightdata;tools" >"$out/configure.log" 2>&1 ||
+    -DFX_BENCH=OFF -DFX_WINDOW=OFF -DFX_MAN=OFF "-DFX_FOLDERS=heightdata;tools" >"$out/configure.log" 2>&1 ||
     { tail -n 30 "$out/configure.log" >&2; exit 1; }
 fi
 fuzzers=()

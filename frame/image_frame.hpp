@@ -1,0 +1,160 @@
+#pragma once
+// The skeleton of every image program. A program is the frame bound, at
+// compile time, to one MapVariant (frame/map_variant.hpp):
+//
+//   struct Connset5 : MapVariantBase, OrbitVariant<Connset5> {
+//     static constexpr FamilyText kFamily = kMandelbrotFamily;
+//   };
+//   int main(int argc, char** argv) {
+//     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
+//   }
+#include <optional>
+#include <span>
+#include <string>
+
+#include "machine/arith.hpp"
+#include "frame/frame_dialogue.hpp"
+#include "computer/machine.hpp"
+#include "frame/map_variant.hpp"
+#include "threads/ordered_rows.hpp"
+#include "frame/pixel_walk.hpp"
+#include "frame/program_help.hpp"
+#include "frame/zoom_view.hpp"
+
+namespace fx {
+
+// count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
+inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+
+inline void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int16 count) {
+  machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
+}
+
+// The picture's pixels: count, then colour.
+template <MapVariant V>
+void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
+  WalkPixels(
+      machine, p, [&](Real x0, Real y0) { return variant.PointCount(x0, y0, p.N); },
+      [&](Int16 J, Int16 I, Int16 count) { SetCountPixel(machine, J, I, count); });
+}
+
+// The pixels as DrawPicture sets them, with rows computed on `threads` cores
+// and committed in order: the same counter, pixels and error. The workers
+// also turn counts into colours and pack them as the planes keep them, so
+// that the one thread that commits only copies each row onto the screen.
+template <MapVariant V>
+void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
+                     int threads = AllCores()) {
+  PackedRow blank;
+  blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
+  WalkRowsFast<Int16, PackedRow>(
+      machine, p, threads, [&](Real x0, Real y0) { return variant.PointCountFast(x0, y0, p.N); },
+      [&](std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
+        return variant.RowCountsFast(x0s, y0, p.N, counts);
+      },
+      blank,
+      [](int first, std::span<const Int16> counts, PackedRow& row, int& J) {
+        for (; J < first + static_cast<int>(counts.size()); ++J) {
+          row.Set(J, ColourOfCount(counts[static_cast<size_t>(J - first)]).value());
+        }
+      },
+      [&](Int16 I, std::span<const Int16> counts, const PackedRow& row) {
+        machine.screen.SetRow(I.value(), static_cast<int>(counts.size()), row);
+      });
+}
+
+// The frame's steps, once, in order, for a kind of picture program: the
+// image programs below, the height programs (heightdata/height_data.hpp).
+// A kind gives
+//   Picture                       what its dialogue asks, with .frame
+//   Ask(console, variant)         the prompts after the title
+//   BeforeBackdrop(machine, variant, picture)
+//   Draw(machine, variant, picture)   the pixels and whatever the kind keeps
+//   NextView(machine, variant, picture)   after the picture's files: waits
+//                                 for the key (false) or sets up another view
+//   AfterKey(machine)             once the key that ends the picture is in
+//   Help(name, family, own, about)    its --help page
+//   kTakesScreen                  whether it draws on a screen of any size
+template <class Kind, class V>
+void RunPictureFrame(Machine& machine, V& variant) {
+  machine.SetGraphicsMode();
+  machine.ClearScreen();
+  machine.console.PrintText(V::kFamily.title);
+  typename Kind::Picture picture = Kind::Ask(machine.console, variant);
+  Kind::BeforeBackdrop(machine, variant, picture);
+  do {
+    const FrameParameters& p = picture.frame;
+    machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
+    Kind::Draw(machine, variant, picture);
+    CompletePicture(machine);
+  } while (Kind::NextView(machine, variant, picture));
+  Kind::AfterKey(machine);
+}
+
+// The program: its command line, then the frame with a fresh variant.
+template <class Kind, class V>
+int RunPictureProgram(const char* name, const ProgramAbout& about, int argc,
+                      const char* const* argv) {
+  V shown;  // only its prompts, for the help
+  const std::string help = Kind::Help(name, V::kFamily, shown.Parameters(), about);
+  return RunProgram(ProgramInfo{name, help.c_str(), Kind::kTakesScreen}, argc, argv,
+                    [](Machine& machine) {
+                      V variant;
+                      RunPictureFrame<Kind>(machine, variant);
+                    });
+}
+
+// The --help page of an image program (frame_help.cpp): the frame's prompts
+// with the family's labels and the program's own prompts in their place.
+std::string ImageProgramHelp(const char* name, const FamilyText& family,
+                             std::span<const RealParameter> own, const ProgramAbout& about);
+
+// The image programs: size, own parameters, ranges and N; the first
+// precomputation and a cleared screen before the backdrop, the second after.
+struct ImagePictures {
+  struct Picture {
+    FrameParameters frame;
+  };
+  template <MapVariant V>
+  static Picture Ask(TextConsole& console, V& variant) {
+    Picture picture;
+    AskPictureSize(console, picture.frame);
+    AskOwnParameters(console, variant.Parameters());
+    AskRanges(console, V::kFamily, picture.frame);
+    picture.frame.N = AskIterationLimit(console);
+    return picture;
+  }
+  template <MapVariant V>
+  static void BeforeBackdrop(Machine& machine, V& variant, const Picture&) {
+    variant.FirstPrecomputation();
+    machine.ClearScreen();
+  }
+  template <MapVariant V>
+  static void Draw(Machine& machine, V& variant, const Picture& picture) {
+    variant.SecondPrecomputation();
+    DrawPictureFast(machine, variant, picture.frame);
+  }
+  // A view asked for in the window is drawn as a run typed with its
+  // answers: the first precomputation and a cleared graphics screen, but the
+  // text stays, so that every view's answers remain in the terminal.
+  template <MapVariant V>
+  static bool NextView(Machine& machine, V& variant, Picture& picture) {
+    const std::optional<FrameParameters> next =
+        AwaitNextView(machine, V::kFamily, variant.Parameters(), picture.frame);
+    if (!next) return false;
+    picture.frame = *next;
+    variant.FirstPrecomputation();
+    machine.screen.ClearGraphics();
+    return true;
+  }
+  static void AfterKey(Machine&) {}
+  static constexpr auto Help = ImageProgramHelp;
+  static constexpr bool kTakesScreen = true;
+};
+
+template <MapVariant V>
+int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
+  return RunPictureProgram<ImagePictures, V>(name, about, argc, argv);
+}
+
+}  // namespace fx

@@ -1,0 +1,40 @@
+#pragma once
+// The point of the plane that a pixel stands for. Every walk over a
+// picture's pixels, and anything else that needs a pixel's point, finds it
+// here, so that all of them agree to the bit: the steps between columns and
+// rows are stored as singles, and x0 = J·dx + Xmin, y0 = Ymax − I·dy are
+// each evaluated in extended precision and stored.
+#include "machine/arith.hpp"
+
+namespace fx {
+
+// Where the pixels of a WX × WY picture of [Xmin, Xmax] × [Ymin, Ymax] lie.
+struct PixelSpacing {
+  Real Xmin, Ymax;
+  Real dx, dy;  // from one column, one row, to the next
+};
+
+// dx, then dy: a picture one pixel wide or high divides by zero.
+inline PixelSpacing SpacingOf(Int16 WX, Int16 WY, Real Xmin, Real Xmax, Real Ymin, Real Ymax) {
+  const Real dx = (Xmax - Xmin) / (WX - 1);
+  const Real dy = (Ymax - Ymin) / (WY - 1);
+  return {Xmin, Ymax, dx, dy};
+}
+
+// x0 of column J.
+inline Real ColumnX0(const PixelSpacing& s, Int16 J) { return J * s.dx + s.Xmin; }
+
+// y0 of row I (row 0 at the top, Ymax).
+inline Real RowY0(const PixelSpacing& s, Int16 I) { return s.Ymax - I * s.dy; }
+
+struct PlanePoint {
+  Real x0, y0;
+};
+
+// The point of pixel (J, I), y0 first, as a walk meets them.
+inline PlanePoint PointOfPixel(const PixelSpacing& s, Int16 J, Int16 I) {
+  const Real y0 = RowY0(s, I);
+  return {ColumnX0(s, J), y0};
+}
+
+}  // namespace fx

@@ -1,0 +1,27 @@
+#include "host/picture_text.hpp"
+
+namespace fx {
+
+std::string AnswersText(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const std::string& answer : answers) {
+    text += answer;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ScreenSizeText(const ScreenSize& size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
+                                 const std::vector<std::string>& answers) {
+  std::vector<PngText> text{{kProgramKeyword, std::string(program)}};
+  if (screen) text.push_back({kScreenKeyword, ScreenSizeText(*screen)});
+  std::string lines = AnswersText(answers);
+  if (lines.find('\0') == std::string::npos) text.push_back({kAnswersKeyword, std::move(lines)});
+  return text;
+}
+
+}  // namespace fx

@@ -1,0 +1,89 @@
+#include "orbit/quadratic_lanes.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace fx {
+namespace {
+
+std::atomic<long long> g_points{0}, g_handed_back{0}, g_rule_steps{0};
+
+}  // namespace
+
+LaneOutcome RunQuadraticLanes(const QuadraticRow& row) {
+  bool finished = false;
+  switch (ChosenLaneWidth()) {
+    case LaneWidth::kAvx512:
+      finished = QuadraticLanes8(row);
+      break;
+    case LaneWidth::kAvx2:
+      finished = QuadraticLanes4(row);
+      break;
+    case LaneWidth::kScalar:
+      return LaneOutcome::kNoLanes;
+  }
+  return finished ? LaneOutcome::kDone : LaneOutcome::kBreak;
+}
+
+void AddToLaneTally(long long points, long long handed_back, long long rule_steps) {
+  g_points.fetch_add(points, std::memory_order_relaxed);
+  g_handed_back.fetch_add(handed_back, std::memory_order_relaxed);
+  if (rule_steps != 0) g_rule_steps.fetch_add(rule_steps, std::memory_order_relaxed);
+}
+
+LaneTally TakeLaneTally() {
+  LaneTally t;
+  t.points = g_points.exchange(0, std::memory_order_relaxed);
+  t.handed_back = g_handed_back.exchange(0, std::memory_order_relaxed);
+  t.rule_steps = g_rule_steps.exchange(0, std::memory_order_relaxed);
+  return t;
+}
+
+bool SmallPoints(std::span<const Real> x0s, Real y0) {
+  constexpr float kLimit = 0x1p60f;
+  if (!(std::fabs(y0.value()) < kLimit)) return false;
+  for (Real x0 : x0s) {
+    if (!(std::fabs(x0.value()) < kLimit)) return false;
+  }
+  return true;
+}
+
+void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {
+  order.resize(columns);
+  const int n = static_cast<int>(columns);
+  for (int j = 0; j < n; ++j) order[static_cast<size_t>(j)] = j;
+  if (last.size() != columns) return;
+  // Worth it only where one point can outlast the rest of the row: where
+  // the longest ran for more than a thirty-second of all the iterations.
+  long long sum = 0;
+  int longest = 0;
+  for (int16_t k : last) {
+    sum += k;
+    longest = std::max<int>(longest, k);
+  }
+  if (32LL * longest <= sum) return;
+  // A counting sort on the bit length of the count, longest first. A long
+  // point lies on the set's edge, which moves a little from row to row, so
+  // each column counts as long as the longest of its neighbours.
+  constexpr int kLengths = 17, kReach = 3;
+  thread_local std::vector<uint8_t> length;
+  length.resize(columns);
+  for (int j = 0; j < n; ++j) {
+    int k = 0;
+    for (int i = std::max(0, j - kReach); i <= std::min(n - 1, j + kReach); ++i) {
+      k = std::max<int>(k, last[static_cast<size_t>(i)]);
+    }
+    length[static_cast<size_t>(j)] = static_cast<uint8_t>(k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k)));
+  }
+  int start[kLengths + 1] = {};
+  for (int j = 0; j < n; ++j) ++start[kLengths - length[static_cast<size_t>(j)]];
+  for (int b = 0, sum_before = 0; b <= kLengths; ++b) {
+    const int here = start[b];
+    start[b] = sum_before;
+    sum_before += here;
+  }
+  for (int j = 0; j < n; ++j) order[static_cast<size_t>(start[kLengths - length[static_cast<size_t>(j)]]++)] = j;
+}
+
+}  // namespace fx

@@ -1,0 +1,97 @@
+#include "platform/command_line.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#ifndef FX_VERSION
+#error "FX_VERSION is set by the build"
+#endif
+
+namespace fx {
+
+namespace {
+
+std::optional<int> ScreenSide(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (value < 1 || value > kLargestScreenSide) return std::nullopt;
+  return value;
+}
+
+int UsageError(const ProgramInfo& program, const std::string& what) {
+  return fx::UsageError(program.name, UsageLine(program), what);
+}
+
+}  // namespace
+
+int UsageError(const char* name, const std::string& usage, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", name, what.c_str(),
+               usage.c_str(), name);
+  return kExitUsage;
+}
+
+void PrintVersion(const char* name) { std::printf("%s %s\n", name, SuiteVersion()); }
+
+std::string OptionsHelp(bool takes_screen, std::string_view own) {
+  std::string text = "\nOptions:\n" + std::string(own);
+  if (takes_screen) text += "  --screen WIDTHxHEIGHT  draw on a graphics screen of that size\n";
+  text += "  --help     show this help and exit\n"
+          "  --version  show the suite's version and exit\n";
+  return text;
+}
+
+std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto width = ScreenSide(text.substr(0, x));
+  const auto height = ScreenSide(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return ScreenSize{*width, *height};
+}
+
+std::string UsageLine(const ProgramInfo& program) {
+  std::string line = std::string("Usage: ") + program.name;
+  if (program.takes_screen) line += " [--screen WIDTHxHEIGHT]";
+  return line;
+}
+
+ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char* const* argv) {
+  CommandLine options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::printf("%s\n%s%s", UsageLine(program).c_str(), program.help,
+                  OptionsHelp(program.takes_screen).c_str());
+      return {std::nullopt, 0};
+    }
+    if (arg == "--version") {
+      PrintVersion(program.name);
+      return {std::nullopt, 0};
+    }
+    if (program.takes_screen && (arg == "--screen" || arg.starts_with("--screen="))) {
+      if (options.screen) return {std::nullopt, UsageError(program, "--screen given twice")};
+      std::string_view value;
+      if (arg == "--screen") {
+        if (i + 1 >= argc) return {std::nullopt, UsageError(program, "--screen needs WIDTHxHEIGHT")};
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::string_view("--screen=").size());
+      }
+      options.screen = ParseScreenSize(value);
+      if (!options.screen) {
+        return {std::nullopt,
+                UsageError(program, "bad screen size '" + std::string(value) +
+                                        "' (WIDTHxHEIGHT, each side 1 to 16384)")};
+      }
+      continue;
+    }
+    return {std::nullopt, UsageError(program, "unknown argument '" + std::string(arg) + "'")};
+  }
+  return {options, 0};
+}
+
+const char* SuiteVersion() { return FX_VERSION; }
+
+}  // namespace fx

@@ -1,8 +1,0 @@
-#include "common/machine.hpp"
-#include "relief/relief_help.hpp"
-#include "relief/relief_run.hpp"
-
-int main(int argc, char** argv) {
-  const std::string help = fx::ReliefHelp();
-  return fx::RunProgram({"relief", help.c_str()}, argc, argv, fx::RunRelief);
-}
