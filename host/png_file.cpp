@@ -8,8 +8,10 @@
 #include <exception>
 #include <stdexcept>
 
+#include "host/png_deflate.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/thread_crew.hpp"
 
 namespace fx {
 namespace {
@@ -93,9 +95,12 @@ void PackRow(const PlaneView& view, int y, uint8_t* out) {
 }
 
 // `text` holds the chunks as libpng takes them, pointing into strings of the
-// caller; `row` is one packed row's room.
+// caller; `image_data` the zlib stream of the rows, in pieces. libpng writes
+// the signature and every chunk before the image data, as it did when it
+// deflated the rows itself; the image data and the end go in as chunks of
+// its own (png_write_chunk), which leaves it nothing to deflate.
 bool Encode(Sink& sink, const PlaneView& view, const png_color* palette, std::vector<png_text>& text,
-            std::vector<uint8_t>& row, char* message) {
+            const std::vector<std::string>& image_data, char* message) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, message, StoreMessageAndJump, IgnoreWarning);
   if (!png) return false;
@@ -115,11 +120,12 @@ bool Encode(Sink& sink, const PlaneView& view, const png_color* palette, std::ve
   png_set_PLTE(png, info, palette, 16);
   if (!text.empty()) png_set_text(png, info, text.data(), static_cast<int>(text.size()));
   png_write_info(png, info);
-  for (int y = 0; y < view.height; ++y) {
-    PackRow(view, y, row.data());
-    png_write_row(png, row.data());
+  // The image data, deflated ahead (png_deflate.hpp), a chunk a block.
+  static const png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
+  for (const std::string& piece : image_data) {
+    png_write_chunk(png, kIdat, reinterpret_cast<png_const_bytep>(piece.data()), piece.size());
   }
-  png_write_end(png, nullptr);
+  png_write_chunk(png, kIend, nullptr, 0);
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -149,9 +155,18 @@ void EncodeTo(Sink& sink, const PlaneView& view, const PaletteCodes& codes,
     chunk.lang_key = const_cast<char*>("");
     chunks.push_back(chunk);
   }
-  std::vector<uint8_t> row(static_cast<size_t>(view.row_bytes) * 4);
+  // Each row as PNG filters it, with no filter (type 0, which libpng
+  // chose for every row of a picture with a palette), then its pixels.
+  const size_t packed = (static_cast<size_t>(view.width) + 1) / 2;
+  const std::vector<std::string> image_data = ZlibStreamInBlocks(
+      view.height, packed + 1,
+      [&](int y, uint8_t* out) {
+        out[0] = 0;
+        PackRow(view, y, out + 1);
+      },
+      AllCores());
   char message[kMessageSize] = "";
-  if (!Encode(sink, view, colours, chunks, row, message)) {
+  if (!Encode(sink, view, colours, chunks, image_data, message)) {
     if (sink.fault) std::rethrow_exception(sink.fault);
     throw std::runtime_error(std::string("Cannot make the picture (") + message + ")");
   }

@@ -1,7 +1,5 @@
 #include "threads/ordered_rows.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,21 +10,9 @@
 #include <vector>
 
 #include "machine/break_key.hpp"
-#include "threads/thread_crew.hpp"
+#include "platform/thread_crew.hpp"
 
 namespace fx {
-
-int AllCores() {
-  // The cores this process may run on (taskset, a container's share), not
-  // every core of the machine: threads beyond them only take turns.
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int n = CPU_COUNT(&allowed);
-    if (n > 0) return n;
-  }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
 
 namespace {
 

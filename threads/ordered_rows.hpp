@@ -8,10 +8,9 @@
 #include <exception>
 #include <functional>
 
-namespace fx {
+#include "platform/thread_crew.hpp"  // AllCores
 
-// The number of threads to use: every core this process may run on.
-int AllCores();
+namespace fx {
 
 // compute(slot, row) fills slot `slot` (0 .. slots-1) for row `row`; it runs
 // on worker threads, must not throw, and must record any error in the slot

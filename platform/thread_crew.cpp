@@ -1,5 +1,9 @@
-#include "threads/thread_crew.hpp"
+#include "platform/thread_crew.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,6 +13,18 @@
 #include <vector>
 
 namespace fx {
+
+int AllCores() {
+  // The cores this process may run on (taskset, a container's share), not
+  // every core of the machine: threads beyond them only take turns.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int n = CPU_COUNT(&allowed);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
 
 // Every thread started so far, each waiting for a crew to join or running
 // its body. One lock guards them all: it is taken only when a crew starts
@@ -89,5 +105,19 @@ ThreadCrew::ThreadCrew(int count, std::function<void()> body) : body_(std::move(
 }
 
 ThreadCrew::~ThreadCrew() { KeptThreads::Shared().Await(*this); }
+
+void ForEachTaskOnCores(int tasks, int threads, const std::function<void(int)>& task) {
+  std::atomic<int> next = 0;
+  const auto take = [&] {
+    for (int t; (t = next.fetch_add(1, std::memory_order_relaxed)) < tasks;) task(t);
+  };
+  const int helpers = std::min(threads, tasks) - 1;
+  if (helpers <= 0) {
+    take();
+    return;
+  }
+  ThreadCrew crew(helpers, take);  // with none started this thread does it all
+  take();
+}
 
 }  // namespace fx

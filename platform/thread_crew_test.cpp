@@ -1,6 +1,6 @@
 // A crew runs its body on that many threads at once, returns only once
 // every one is done, and the next crew finds the same threads waiting.
-#include "threads/thread_crew.hpp"
+#include "platform/thread_crew.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,18 @@ TEST(ThreadCrew, CrewsAtOnceEachHaveTheirOwnThreads) {
     for (std::thread& t : callers) t.join();
   });
   EXPECT_EQ(all.ids().size(), static_cast<size_t>(kCallers * kEach));
+}
+
+// Every task once, whatever the threads and the tasks: fewer tasks than
+// threads, none, and many more.
+TEST(ThreadCrew, EachTaskOnCoresRunsEveryTaskOnce) {
+  for (const int threads : {1, 3, 16}) {
+    for (const int tasks : {0, 1, 2, 500}) {
+      std::vector<std::atomic<int>> runs(static_cast<size_t>(tasks));
+      ForEachTaskOnCores(tasks, threads, [&](int t) { ++runs[static_cast<size_t>(t)]; });
+      for (int t = 0; t < tasks; ++t) EXPECT_EQ(runs[static_cast<size_t>(t)].load(), 1) << threads << " " << t;
+    }
+  }
 }
 
 }  // namespace

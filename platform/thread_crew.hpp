@@ -10,6 +10,9 @@
 
 namespace fx {
 
+// The number of threads to use: every core this process may run on.
+int AllCores();
+
 // body() runs once on each of up to `count` threads, at once. The crew ends
 // (its destructor returns) once every one of them has returned.
 class ThreadCrew {
@@ -30,5 +33,10 @@ class ThreadCrew {
   int running_ = 0;  // guarded by the kept threads' lock, as is done_'s wait
   std::condition_variable done_;
 };
+
+// task(0), task(1), ... task(tasks - 1), each once, on up to `threads`
+// threads at once (this one among them, the rest from the kept threads),
+// in no fixed order; returns once all are done. A task must not throw.
+void ForEachTaskOnCores(int tasks, int threads, const std::function<void(int task)>& task);
 
 }  // namespace fx

@@ -1,0 +1,103 @@
+#include "host/png_deflate.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include "platform/thread_crew.hpp"
+
+namespace fx {
+namespace {
+
+constexpr size_t kBlockBytes = size_t{1} << 18;
+// The fastest of zlib's levels: on these pictures (long runs of a colour)
+// it keeps most of what the default level gains, at four times its pace,
+// and the picture is written at the pace of its drawing.
+constexpr int kLevel = 1;
+constexpr int kWindowBits = 15;  // negated below: raw deflate, the zlib wrapper written here
+constexpr int kMemLevel = 8;
+
+// The zlib header for a 32 KiB window and the fastest level (FLEVEL 0),
+// with its check bits: 0x7801 is a multiple of 31.
+constexpr unsigned char kHeader[2] = {0x78, 0x01};
+
+struct Block {
+  std::string deflated;
+  uLong adler = 1;
+  size_t raw = 0;
+  std::exception_ptr fault;
+};
+
+// One block's rows deflated: a sync flush at its end, the stream's end for
+// the last block.
+void DeflateBlock(int first, int end, bool last, size_t row_bytes,
+                  const std::function<void(int, uint8_t*)>& row, Block& block) {
+  std::vector<uint8_t> raw(static_cast<size_t>(end - first) * row_bytes);
+  for (int y = first; y < end; ++y) row(y, raw.data() + static_cast<size_t>(y - first) * row_bytes);
+  block.raw = raw.size();
+  block.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
+  z_stream z{};
+  if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  struct End {
+    z_stream& z;
+    ~End() { deflateEnd(&z); }
+  } end_stream{z};
+  // The bound for the whole input, and room for the flush's marker.
+  block.deflated.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+  z.next_in = raw.data();
+  z.avail_in = static_cast<uInt>(raw.size());
+  size_t written = 0;
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    if (written == block.deflated.size()) block.deflated.resize(block.deflated.size() * 2);
+    z.next_out = reinterpret_cast<Bytef*>(block.deflated.data() + written);
+    z.avail_out = static_cast<uInt>(block.deflated.size() - written);
+    const int status = deflate(&z, flush);
+    written = block.deflated.size() - z.avail_out;
+    if (status == Z_STREAM_END) break;
+    if (status != Z_OK && status != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
+    // Done with a sync flush once the input is in and room was left over.
+    if (!last && z.avail_in == 0 && z.avail_out != 0) break;
+  }
+  block.deflated.resize(written);
+}
+
+}  // namespace
+
+int RowsPerDeflateBlock(size_t row_bytes) {
+  return static_cast<int>(std::max<size_t>(1, kBlockBytes / std::max<size_t>(1, row_bytes)));
+}
+
+std::vector<std::string> ZlibStreamInBlocks(int rows, size_t row_bytes,
+                                            const std::function<void(int, uint8_t*)>& row, int threads) {
+  const int per_block = RowsPerDeflateBlock(row_bytes);
+  const int count = std::max(1, (rows + per_block - 1) / per_block);
+  std::vector<Block> blocks(static_cast<size_t>(count));
+  ForEachTaskOnCores(count, threads, [&](int b) {
+    Block& block = blocks[static_cast<size_t>(b)];
+    try {
+      const int first = b * per_block;
+      DeflateBlock(first, std::min(rows, first + per_block), b == count - 1, row_bytes, row, block);
+    } catch (...) {
+      block.fault = std::current_exception();
+    }
+  });
+  std::vector<std::string> pieces;
+  pieces.reserve(blocks.size());
+  uLong adler = 1;
+  for (Block& block : blocks) {
+    if (block.fault) std::rethrow_exception(block.fault);
+    adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(block.raw));
+    pieces.push_back(std::move(block.deflated));
+  }
+  pieces.front().insert(0, reinterpret_cast<const char*>(kHeader), sizeof kHeader);
+  for (int shift = 24; shift >= 0; shift -= 8) pieces.back().push_back(static_cast<char>((adler >> shift) & 0xff));
+  return pieces;
+}
+
+}  // namespace fx
