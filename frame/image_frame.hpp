@@ -8,6 +8,7 @@
 //   int main(int argc, char** argv) {
 //     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
 //   }
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,21 @@ namespace fx {
 
 // count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
 inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+
+// The colours of eight counts, count i in byte i, where none of them is
+// negative: there count − 1 cannot overflow, and ColourOfCount is the
+// plain integer (count − 1) % 14 + 1 (truncating, as Rem: count 0 gives
+// −1 + 1), a colour 0-14. False where a count is negative.
+inline bool ColoursOfEight(const Int16* counts, uint64_t& colours) {
+  colours = 0;
+  bool plain = true;
+  for (int i = 0; i < 8; ++i) {
+    const int count = counts[i].value();
+    plain &= count >= 0;
+    colours |= static_cast<uint64_t>(static_cast<uint8_t>((count - 1) % 14 + 1)) << (8 * i);
+  }
+  return plain;
+}
 
 inline void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int16 count) {
   machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
@@ -54,8 +70,19 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
       },
       blank,
       [](int first, std::span<const Int16> counts, PackedRow& row, int& J) {
-        for (; J < first + static_cast<int>(counts.size()); ++J) {
-          row.Set(J, ColourOfCount(counts[static_cast<size_t>(J - first)]).value());
+        // A part starts at a multiple of 8: its whole bytes go eight pixels
+        // at once where no count is negative (ColoursOfEight), the rest
+        // pixel by pixel, each met in its place.
+        const int end = first + static_cast<int>(counts.size());
+        while (J < end) {
+          uint64_t colours = 0;
+          if (J % 8 == 0 && J + 8 <= end && ColoursOfEight(&counts[static_cast<size_t>(J - first)], colours)) {
+            row.SetEight(J, colours);
+            J += 8;
+          } else {
+            row.Set(J, ColourOfCount(counts[static_cast<size_t>(J - first)]).value());
+            ++J;
+          }
         }
       },
       [&](Int16 I, std::span<const Int16> counts, const PackedRow& row) {

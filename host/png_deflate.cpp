@@ -35,7 +35,12 @@ struct Block {
 // the last block.
 void DeflateBlock(int first, int end, bool last, size_t row_bytes,
                   const std::function<void(int, uint8_t*)>& row, Block& block) {
-  std::vector<uint8_t> raw(static_cast<size_t>(end - first) * row_bytes);
+  // The rows and their deflated bytes in room kept by the thread, so that
+  // a block holds only the bytes it made (the whole screen's blocks are held
+  // until the file is written).
+  thread_local std::vector<uint8_t> raw;
+  thread_local std::vector<char> out;
+  raw.resize(static_cast<size_t>(end - first) * row_bytes);
   for (int y = first; y < end; ++y) row(y, raw.data() + static_cast<size_t>(y - first) * row_bytes);
   block.raw = raw.size();
   block.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
@@ -48,23 +53,23 @@ void DeflateBlock(int first, int end, bool last, size_t row_bytes,
     ~End() { deflateEnd(&z); }
   } end_stream{z};
   // The bound for the whole input, and room for the flush's marker.
-  block.deflated.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+  out.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
   z.next_in = raw.data();
   z.avail_in = static_cast<uInt>(raw.size());
   size_t written = 0;
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   for (;;) {
-    if (written == block.deflated.size()) block.deflated.resize(block.deflated.size() * 2);
-    z.next_out = reinterpret_cast<Bytef*>(block.deflated.data() + written);
-    z.avail_out = static_cast<uInt>(block.deflated.size() - written);
+    if (written == out.size()) out.resize(out.size() * 2);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+    z.avail_out = static_cast<uInt>(out.size() - written);
     const int status = deflate(&z, flush);
-    written = block.deflated.size() - z.avail_out;
+    written = out.size() - z.avail_out;
     if (status == Z_STREAM_END) break;
     if (status != Z_OK && status != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
     // Done with a sync flush once the input is in and room was left over.
     if (!last && z.avail_in == 0 && z.avail_out != 0) break;
   }
-  block.deflated.resize(written);
+  block.deflated.assign(out.data(), written);
 }
 
 }  // namespace

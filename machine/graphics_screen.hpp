@@ -46,6 +46,18 @@ class PackedRow {
   void Set(int x, int colour) {
     SetPlaneBits(planes_, static_cast<size_t>(x / 8), static_cast<uint8_t>(0x80 >> (x % 8)), colour);
   }
+  // Pixels x .. x + 7 (x a multiple of 8, below pixels()) get colours
+  // 0-15 from the bytes of `colours`, pixel x + i from byte i: Set(x + i,
+  // byte i) for each, at once. Those calls set every bit of the planes'
+  // byte x / 8, bit 7 − i of plane p to bit p of byte i; that is bit p of
+  // each byte, at bit 8·i, multiplied to bit 63 − i (every partial product
+  // lands on a bit of its own, so none carries into another) and shifted.
+  void SetEight(int x, uint64_t colours) {
+    const auto index = static_cast<size_t>(x / 8);
+    for (int p = 0; p < kPlaneCount; ++p) {
+      planes_[p][index] = static_cast<uint8_t>((((colours >> p) & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+    }
+  }
   int pixels() const { return pixels_; }
 
  private:

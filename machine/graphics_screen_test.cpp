@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace fx {
@@ -100,6 +101,35 @@ TEST(GraphicsScreenTest, PackedRowIsItsPixels) {
         ASSERT_TRUE(std::ranges::equal(rows.plane(static_cast<Plane>(p)), pixels.plane(static_cast<Plane>(p))))
             << width << " x " << height << ", row " << n << ": y " << y << ", " << count << " of " << length;
       }
+    }
+  }
+}
+
+// Eight pixels at once are the eight set one by one, over a byte that held
+// other colours: every colour in every position, and rows of random ones.
+TEST(GraphicsScreenTest, EightPixelsAtOnceAreTheEightSetOneByOne) {
+  auto next = Numbers(4242);
+  PackedRow eight, one;
+  for (int n = 0; n < 2000; ++n) {
+    eight.Reset(24);
+    one.Reset(24);
+    for (int x = 0; x < 24; ++x) {
+      const int before = n < 256 ? 15 - n % 16 : next(16);
+      eight.Set(x, before);
+      one.Set(x, before);
+    }
+    uint64_t colours = 0;
+    for (int i = 0; i < 8; ++i) {
+      const int colour = n < 256 ? (n + i * (n / 16)) % 16 : next(16);
+      colours |= static_cast<uint64_t>(colour) << (8 * i);
+      one.Set(8 + i, colour);
+    }
+    eight.SetEight(8, colours);
+    GraphicsScreen a(24, 1), b(24, 1);
+    a.SetRow(0, 24, eight);
+    b.SetRow(0, 24, one);
+    for (int p = 0; p < kPlaneCount; ++p) {
+      ASSERT_TRUE(std::ranges::equal(a.plane(static_cast<Plane>(p)), b.plane(static_cast<Plane>(p)))) << n;
     }
   }
 }

@@ -139,6 +139,7 @@
 // with N = 32767, where that loop raises the counter's error, the point is
 // handed back. Each lane computes its own point, so the order in which the
 // lanes take a row's points changes nothing but the time.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -248,7 +249,11 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   lane_back.resize(columns);
   lane_M.resize(columns);
   lane_closest.resize(columns);
-  for (size_t j = 0; j < columns; ++j) points[j] = x0s[order[j]].value();
+  {
+    const int* by_lane = order.data();
+    float* point = points.data();
+    for (size_t j = 0; j < columns; ++j) point[j] = x0s[static_cast<size_t>(by_lane[j])].value();
+  }
   int rule_steps = 0;
   const QuadraticRow row{.x0s = points.data(),
                          .columns = static_cast<int>(columns),
@@ -281,24 +286,35 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   thread_local std::vector<uint8_t> handed_back;  // by column
   handed_back.resize(columns);
   last_iterations.resize(columns);
-  for (size_t j = 0; j < columns; ++j) {
-    const size_t c = static_cast<size_t>(order[j]);
-    handed_back[c] = lane_back[j];
-    counts[c] = Int16(lane_counts[j]);
-    if constexpr (requires { rule.LaneFinish(Real(), 0.0f); }) {
-      if (form.closest_approach && lane_back[j] == 0 && lane_counts[j] == 0) {
-        counts[c] = rule.LaneFinish(Real(lane_M[j]), lane_closest[j]);
+  {
+    // The thread's vectors through plain pointers, which the stores to
+    // `counts` cannot be taken to move.
+    const int* by_lane = order.data();
+    const int16_t *lane_count = lane_counts.data(), *lane_iterations = iterations.data();
+    const uint8_t* lane_handed = lane_back.data();
+    uint8_t* back_of = handed_back.data();
+    int16_t* last_of = last_iterations.data();
+    for (size_t j = 0; j < columns; ++j) {
+      const size_t c = static_cast<size_t>(by_lane[j]);
+      back_of[c] = lane_handed[j];
+      counts[c] = Int16(lane_count[j]);
+      if constexpr (requires { rule.LaneFinish(Real(), 0.0f); }) {
+        if (form.closest_approach && lane_handed[j] == 0 && lane_count[j] == 0) {
+          counts[c] = rule.LaneFinish(Real(lane_M[j]), lane_closest[j]);
+        }
       }
+      last_of[c] = lane_iterations[j];
     }
-    last_iterations[c] = iterations[j];
   }
   // The handed-back points, from their start, the scalar way: interleaved
   // as the scalar path runs a row, which fails as a whole if one point does.
   thread_local std::vector<Real> back_x0s;
   thread_local std::vector<Int16> back_counts;
   back_x0s.clear();
-  for (size_t j = 0; j < columns; ++j) {
-    if (handed_back[j] != 0) back_x0s.push_back(x0s[j]);
+  if (std::any_of(lane_back.begin(), lane_back.end(), [](uint8_t b) { return b != 0; })) {
+    for (size_t j = 0; j < columns; ++j) {
+      if (handed_back[j] != 0) back_x0s.push_back(x0s[j]);
+    }
   }
   back_counts.resize(back_x0s.size());
   if (!back_x0s.empty() && !LanedOrbitCounts<kOrbitLanes>(rule, std::span<const Real>(back_x0s), y0, N,
@@ -306,7 +322,7 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
     return false;
   }
   const long long back = static_cast<long long>(back_x0s.size());
-  for (size_t j = 0, b = 0; j < columns; ++j) {
+  for (size_t j = 0, b = 0; back != 0 && j < columns; ++j) {
     if (handed_back[j] != 0) counts[j] = back_counts[b++];
   }
   AddToLaneTally(static_cast<long long>(columns), back, rule_steps);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,23 @@ mode_t CreationMode() {
 void IgnoreFileSizeSignal() {
   static const bool done = [] { std::signal(SIGXFSZ, SIG_IGN); return true; }();
   (void)done;
+}
+
+// Puts `temp` in place of the file `name` and removes that file: true when
+// done so, false when `name` is no file (not there yet, or a directory) or
+// the file system cannot exchange names, for a plain rename to do it. A
+// rename over a file makes ext4 write the new file's data out at once (its
+// guard for files replaced without a sync), which costs a small run more
+// than writing its files; two names exchanged are not written out, and the
+// name holds the old file until it holds the new one, as with a rename.
+bool ExchangeWithFile(const std::string& temp, const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) != 0) return false;
+  if (unlink(temp.c_str()) == 0) return true;
+  // What took the name's place meanwhile cannot be removed: put it back.
+  renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE);
+  return false;
 }
 
 }  // namespace
@@ -71,7 +89,7 @@ void AtomicFile::Commit() {
     Fail("Cannot write file");
   }
   fd_ = -1;
-  if (rename(temp_.c_str(), name_.c_str()) != 0) Fail("Cannot replace file");
+  if (!ExchangeWithFile(temp_, name_) && rename(temp_.c_str(), name_.c_str()) != 0) Fail("Cannot replace file");
   temp_.clear();
 }
 
