@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench/whole_run.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/lane_width.hpp"
 #include "computer/machine.hpp"
@@ -166,6 +169,61 @@ void RegisterHeights(const std::string& picture, const FrameParameters& p) {
   });
 }
 
+// A directory for the whole runs, for as long as the benchmark runs.
+const std::string& RunDirectory() {
+  static const struct Dir {
+    Dir() {
+      path = (std::filesystem::temp_directory_path() / "frame-bench-XXXXXX").string();
+      if (!mkdtemp(path.data())) path.clear();
+    }
+    ~Dir() {
+      if (!path.empty()) std::filesystem::remove_all(path);
+    }
+    std::string path;
+  } dir;
+  return dir.path;
+}
+
+// connset5 run whole, as a user runs it, with `answers` typed (and `screen`
+// for --screen, if not empty): "process" on every core, "process_1" on one,
+// and with `literal` the program built with the literal loop
+// ("literal_process", one thread). The picture's checksum is that of its
+// plane files (on the machine's screen).
+void RegisterWholeRuns(const std::string& picture, const std::string& answers_text, const std::string& screen,
+                       bool literal) {
+  const std::string& dir = RunDirectory();
+  const std::string answers = dir + "/" + picture + ".txt";
+  std::ofstream(answers) << answers_text;
+  const bool large = !screen.empty();
+  std::vector<std::string> args;
+  if (large) args = {"--screen", screen};
+  struct Run {
+    const char* way;
+    const char* program;
+    bool one_core;
+  };
+  std::vector<Run> runs;
+  if (literal) runs.push_back({"literal_process", "connset5_literal", false});
+  runs.push_back({"process_1", "connset5", true});
+  runs.push_back({"process", "connset5", false});
+  for (const Run& r : runs) {
+    benchmark::RegisterBenchmark((picture + "/" + r.way).c_str(),
+                                 [=](benchmark::State& state) {
+                                   const std::string sub = dir + "/" + r.way;
+                                   std::filesystem::create_directories(sub);
+                                   TimeWholeRuns(state, std::string(FX_BIN_DIR "/") + r.program, args, sub, answers,
+                                                 r.one_core);
+                                   if (!large) state.counters["picture"] = PlaneFilesChecksum(sub);
+                                   if (r.program != std::string("connset5")) state.counters["cores"] = 1;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(literal && r.program != std::string("connset5") ? 1 : 10)
+        ->Repetitions(literal && r.program != std::string("connset5") ? 1 : 5)
+        ->DisplayAggregatesOnly(true);
+  }
+}
+
 void RegisterAll() {
   // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
   Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
@@ -192,6 +250,17 @@ void RegisterAll() {
   heights.WX = 201;
   heights.WY = 201;
   RegisterHeights("hgtconn_201_N120", heights);
+  // The classic view (examples/connset5-classic.txt) at N = 10000, in the
+  // process and run whole, against the whole run of the literal loop.
+  const FrameParameters classic = FullScreen(-2.5f, 1.3f, -1.1875f, 1.1875f, 10000);
+  Register("connset5_classic_N10000", Connset5{}, classic, Lanes::kYes);
+  const std::string view = "-2.5\n1.3\n-1.1875\n1.1875\n";
+  RegisterWholeRuns("connset5_classic_N10000", "640\n400\n" + view + "10000\n", "", true);
+  // What a pixel costs beside its one iteration (N = 1): the smallest whole
+  // run, the machine's screen and the largest.
+  RegisterWholeRuns("connset5_2x2_N1", "2\n2\n" + view + "1\n", "", false);
+  RegisterWholeRuns("connset5_N1", "640\n400\n" + view + "1\n", "", false);
+  RegisterWholeRuns("connset5_16384_N1", "16384\n16384\n" + view + "1\n", "16384x16384", false);
 }
 
 }  // namespace

@@ -9,9 +9,6 @@
 // "picture" is a checksum of the screen, the same for every way of one
 // picture.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/whole_run.hpp"
 #include "computer/machine.hpp"
 #include "threads/ordered_rows.hpp"
 #include "relief/scene/dialogue.hpp"
@@ -111,28 +109,6 @@ uint32_t ScreenChecksum(const GraphicsScreen& screen) {
   return h;
 }
 
-// The colours of the plane files b. r. g. e. in `dir`, checksummed as
-// ScreenChecksum does; 0 when one is missing.
-uint32_t PlaneFilesChecksum(const std::string& dir) {
-  std::string planes[kPlaneCount];
-  const char* names[kPlaneCount] = {"b.", "r.", "g.", "e."};
-  for (int p = 0; p < kPlaneCount; ++p) {
-    std::ifstream in(dir + "/" + names[p], std::ios::binary);
-    planes[p].assign(std::istreambuf_iterator<char>(in), {});
-    if (planes[p].size() != 7 + kPlaneBytes) return 0;
-  }
-  uint32_t h = 2166136261u;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const size_t at = 7 + static_cast<size_t>(y * (kScreenWidth / 8) + x / 8);
-      uint32_t c = 0;
-      for (int p = 0; p < kPlaneCount; ++p) c |= ((static_cast<uint8_t>(planes[p][at]) >> (7 - x % 8)) & 1u) << p;
-      h = (h ^ c) * 16777619u;
-    }
-  }
-  return h;
-}
-
 // A relief program (`name` in the build's programs) drawing the map finely,
 // every answer its default, as a whole process: from its start to its exit.
 void RunFineProcess(benchmark::State& state, const char* name) {
@@ -143,24 +119,9 @@ void RunFineProcess(benchmark::State& state, const char* name) {
   }
   const std::string answers = dir + "/answers.txt";
   std::ofstream(answers) << std::string(11, '\n') << "0\n";
-  const std::string program = std::string(FX_BIN_DIR "/") + name;
-  for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, answers.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || status != 0) {
-      state.SkipWithError("relief did not run");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  TimeWholeRuns(state, std::string(FX_BIN_DIR "/") + name, {}, dir, answers, false);
   state.counters["picture"] = PlaneFilesChecksum(dir);
-  state.counters["cores"] = std::string(name) == "relief" ? AllCores() : 1;
+  if (std::string(name) != "relief") state.counters["cores"] = 1;  // the literal run has one thread
 }
 
 // DisplayMap (threads 0) or DisplayMapFast on `threads` cores, on a screen

@@ -4,10 +4,14 @@
 // there is no iteration at all.
 #include "orbit/orbit_lanes.hpp"
 #include "orbit/orbit_variant_members.hpp"
+#include "orbit/quadratic_lanes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace fx {
@@ -79,6 +83,37 @@ TEST(OrbitVariant, ARepeatAtTheLargestLimitIsTheCounterOverflow) {
   EXPECT_THROW(v.PointCountFast(-1.0f, 0, 32767), PlatformError);
   std::vector<Int16> row(kRow.size());
   EXPECT_FALSE(v.RowCountsFast(kRow, 0, 32767, row));  // left to the points, in order
+}
+
+// The lanes' order of a row: every column once, by the bit length of the
+// longest count within three columns, longest first, ties as they come;
+// as they come where no count ran long against the row's sum, or without a
+// row before. Held against the order sorted from that rule directly.
+TEST(LongestFirst, TakesTheLongestNeighbourhoodsFirst) {
+  std::mt19937 random(7);
+  for (int n = 0; n < 300; ++n) {
+    const size_t columns = 1 + random() % 40;
+    std::vector<int16_t> last(columns);
+    for (int16_t& k : last) k = static_cast<int16_t>(random() % 3 == 0 ? random() % 32768 : random() % 8);
+    std::vector<int> order;
+    LongestFirst(last, columns, order);
+    long long sum = 0;
+    int longest = 0;
+    for (int16_t k : last) sum += k, longest = std::max<int>(longest, k);
+    std::vector<int> want(columns);
+    for (size_t j = 0; j < columns; ++j) want[j] = static_cast<int>(j);
+    if (32LL * longest > sum) {
+      const auto length = [&](int j) {
+        int k = 0;
+        for (int i = std::max(0, j - 3); i <= std::min<int>(static_cast<int>(columns) - 1, j + 3); ++i) k = std::max<int>(k, last[i]);
+        return k == 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k));
+      };
+      std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return length(a) > length(b); });
+    }
+    ASSERT_EQ(order, want) << n;
+    LongestFirst({}, columns, order);  // no row before
+    for (size_t j = 0; j < columns; ++j) ASSERT_EQ(order[j], static_cast<int>(j));
+  }
 }
 
 }  // namespace

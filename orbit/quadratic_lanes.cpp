@@ -67,23 +67,40 @@ void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int
   // point lies on the set's edge, which moves a little from row to row, so
   // each column counts as long as the longest of its neighbours.
   constexpr int kLengths = 17, kReach = 3;
-  thread_local std::vector<uint8_t> length;
-  length.resize(columns);
+  // The bit length of the longest neighbour's count is the longest of the
+  // neighbours' bit lengths (the length never falls as the count grows):
+  // each column's own first, then the most of each column's neighbours, in
+  // plain arrays of the thread's (so that the loops keep them in registers).
+  thread_local std::vector<uint8_t> own_length, length_room;
+  own_length.resize(columns);
+  length_room.resize(columns);
+  uint8_t* own = own_length.data();
+  uint8_t* length = length_room.data();
+  const int16_t* count = last.data();
   for (int j = 0; j < n; ++j) {
-    int k = 0;
-    for (int i = std::max(0, j - kReach); i <= std::min(n - 1, j + kReach); ++i) {
-      k = std::max<int>(k, last[static_cast<size_t>(i)]);
+    const int k = count[j];
+    own[j] = static_cast<uint8_t>(k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k)));
+  }
+  for (int j = 0; j < n; ++j) {
+    if (j < kReach || j + kReach >= n) {  // a row's first and last few: fewer neighbours
+      uint8_t most = 0;
+      for (int i = std::max(0, j - kReach); i <= std::min(n - 1, j + kReach); ++i) most = std::max(most, own[i]);
+      length[j] = most;
+    } else {
+      uint8_t most = own[j - kReach];
+      for (int i = j - kReach + 1; i <= j + kReach; ++i) most = std::max(most, own[i]);
+      length[j] = most;
     }
-    length[static_cast<size_t>(j)] = static_cast<uint8_t>(k <= 0 ? 0 : 32 - __builtin_clz(static_cast<unsigned>(k)));
   }
   int start[kLengths + 1] = {};
-  for (int j = 0; j < n; ++j) ++start[kLengths - length[static_cast<size_t>(j)]];
+  for (int j = 0; j < n; ++j) ++start[kLengths - length[j]];
   for (int b = 0, sum_before = 0; b <= kLengths; ++b) {
     const int here = start[b];
     start[b] = sum_before;
     sum_before += here;
   }
-  for (int j = 0; j < n; ++j) order[static_cast<size_t>(start[kLengths - length[static_cast<size_t>(j)]]++)] = j;
+  int* to = order.data();
+  for (int j = 0; j < n; ++j) to[start[kLengths - length[j]]++] = j;
 }
 
 }  // namespace fx

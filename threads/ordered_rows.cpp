@@ -151,6 +151,9 @@ void ForRowsInOrder(int rows, int threads, int slots,
 void ForRowPartsInOrder(int rows, int parts, int threads, int slots,
                         const std::function<void(int slot, int row, int part, int parts)>& compute,
                         const std::function<void(int slot, int row, int parts)>& commit) {
+  // No more workers than pieces to take at once: each one started costs
+  // more than a small picture's rows.
+  threads = std::min(threads, rows * std::max(1, parts));
   if (threads <= 1 || rows <= 1) {
     for (int row = 0; row < rows; ++row) {
       CheckBreakLongStep();
