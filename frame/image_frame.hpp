@@ -8,6 +8,7 @@
 //   int main(int argc, char** argv) {
 //     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
 //   }
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,14 +33,16 @@ inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
 // plain integer (count − 1) % 14 + 1 (truncating, as Rem: count 0 gives
 // −1 + 1), a colour 0-14. False where a count is negative.
 inline bool ColoursOfEight(const Int16* counts, uint64_t& colours) {
-  colours = 0;
-  bool plain = true;
-  for (int i = 0; i < 8; ++i) {
+  int least = 0;
+  uint8_t colour[8];
+  for (int i = 0; i < 8; ++i) {  // no branch, so that it runs as one vector
     const int count = counts[i].value();
-    plain &= count >= 0;
-    colours |= static_cast<uint64_t>(static_cast<uint8_t>((count - 1) % 14 + 1)) << (8 * i);
+    least = std::min(least, count);
+    colour[i] = static_cast<uint8_t>((count - 1) % 14 + 1);
   }
-  return plain;
+  colours = 0;
+  for (int i = 0; i < 8; ++i) colours |= static_cast<uint64_t>(colour[i]) << (8 * i);  // one load, where it can be
+  return least >= 0;
 }
 
 inline void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int16 count) {
