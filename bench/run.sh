@@ -11,8 +11,12 @@ build=$root/build-bench
 # of literal (one pixel at a time, every iteration), scalar_1 and avx2_1 (the
 # fast way on one core, its vector lanes forced to the scalar path or to
 # AVX2), fast_1 (the fast way on one core, at the machine's widest lanes),
-# fast_all (on every core it may run on: taskset chooses) or process (the
-# whole program run, start-up and files included), and carries the counter
+# fast_all (on every core it may run on: taskset chooses), or a whole
+# process: process (the program as a user runs it, start-up, dialogue and
+# files included, on every core), process_1 (the same on one core) or
+# literal_process (the program built with the literal way, for the benchmark
+# only), which also carries "cpu_ms", its processor time. Each case carries
+# the counter
 # "picture", a checksum of what it drew, and where lanes ran "handed_back",
 # the percentage of their points given back to the scalar path, and
 # "rule_steps", their iterations taken the rule's own way per hundred
@@ -20,7 +24,7 @@ build=$root/build-bench
 # below sets the ways of a picture side by side. A program whose cases follow
 # that naming joins the table by being listed here.
 benches=(
-  frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, connset2, connset4 and connset3, fillset10, rootbasin1, hgtconn at 201 × 201
+  frame_bench   # connset5 at N = 1000 and 10000 and on 3840 × 2400, connset2, connset4 and connset3, fillset10, rootbasin1, hgtconn at 201 × 201; connset5's classic view at N = 10000 (also whole, and against connset5_literal) and whole at N = 1 on 2 × 2, 640 × 400 and 16384 × 16384
   relief_bench  # relief, simple and fine drawing of the 101 × 101 map hgtconn writes; the fine run whole
 )
 
@@ -37,9 +41,11 @@ done
 echo
 echo "cores: $(nproc); load average before the run: $load; lanes: $(grep -o -m1 -w avx512f /proc/cpuinfo || grep -o -m1 -w avx2 /proc/cpuinfo || echo scalar)"
 # Per picture: the fastest run of each way (repetitions included), in
-# milliseconds, their ratios (lit/proc: the whole literal run to the whole
-# fast run), the lanes' hand-back and rule-step rates (on one core) and
-# whether the ways drew the same screen.
+# milliseconds, their ratios (lit/pr1 and lit/proc: the whole literal run to
+# the whole run on one core and on every core), the lanes' hand-back and
+# rule-step rates (on one core) and whether the ways drew the same screen;
+# then the whole runs' processor times, and from them what a pixel costs
+# beside its one iteration.
 awk '
   function flush() {
     if (name == "" || aggregate) return
@@ -48,6 +54,7 @@ awk '
     if (!(pic in seen)) { seen[pic] = 1; order[++pictures] = pic }
     key = pic SUBSEP way
     if (!(key in ms) || t < ms[key]) ms[key] = t
+    if (cpu != "" && (!(key in cpu_ms) || cpu + 0 < cpu_ms[key])) cpu_ms[key] = cpu + 0
     if (back != "" && way == "fast_1") handed[pic] = back
     if (steps != "" && way == "fast_1") stepped[pic] = steps
     if (sum != "") {
@@ -58,7 +65,7 @@ awk '
   /"name":/ {
     flush()
     name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name)
-    aggregate = 0; sum = ""; back = ""; steps = ""; t = 0
+    aggregate = 0; sum = ""; back = ""; steps = ""; cpu = ""; t = 0
   }
   /"run_type": "aggregate"/ { aggregate = 1 }
   /"real_time":/ { v = $2; sub(/,$/, "", v); t = v + 0 }
@@ -69,25 +76,47 @@ awk '
   /"picture":/ { sum = $2; sub(/,$/, "", sum) }
   /"handed_back":/ { back = $2; sub(/,$/, "", back) }
   /"rule_steps":/ { steps = $2; sub(/,$/, "", steps) }
+  /"cpu_ms":/ { cpu = $2; sub(/,$/, "", cpu) }
   function cell(p, w) { return ((p SUBSEP w) in ms) ? sprintf("%.1f", ms[p SUBSEP w]) : "-" }
   function ratio(p, a, b) {
     if (!((p SUBSEP a) in ms) || !((p SUBSEP b) in ms) || ms[p SUBSEP b] <= 0) return "-"
     return sprintf("%.1f", ms[p SUBSEP a] / ms[p SUBSEP b])
   }
+  function cpu_cell(p, w) { return ((p SUBSEP w) in cpu_ms) ? sprintf("%.1f", cpu_ms[p SUBSEP w]) : "-" }
+  # The processor time a pixel costs beyond the smallest whole run, in ns.
+  function per_pixel(p, small, w, pixels) {
+    if (!((p SUBSEP w) in cpu_ms) || !((small SUBSEP w) in cpu_ms)) return "-"
+    return sprintf("%.1f", (cpu_ms[p SUBSEP w] - cpu_ms[small SUBSEP w]) * 1e6 / pixels)
+  }
   END {
     flush()
-    printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", "picture (ms)", \
-           "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "lit proc", "process", "lit/f1", "sc1/f1", \
-           "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/proc", "back %", "steps %", "same picture"
+    printf "%-24s %9s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", "picture (ms)", \
+           "literal", "scalar 1", "avx2 1", "fast 1", "fast all", "lit proc", "proc 1", "process", "lit/f1", "sc1/f1", \
+           "sc1/avx2", "f1/all", "lit/all", "sc1/all", "lit/pr1", "lit/proc", "back %", "steps %", "same picture"
     for (i = 1; i <= pictures; ++i) {
       p = order[i]
-      printf "%-18s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", p, \
+      printf "%-24s %9s %9s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s %8s %8s %8s %8s | %7s %7s %s\n", p, \
              cell(p, "literal"), cell(p, "scalar_1"), cell(p, "avx2_1"), cell(p, "fast_1"), \
-             cell(p, "fast_all"), cell(p, "literal_process"), cell(p, "process"), ratio(p, "literal", "fast_1"), \
-             ratio(p, "scalar_1", "fast_1"), ratio(p, "scalar_1", "avx2_1"), ratio(p, "fast_1", "fast_all"), \
-             ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), ratio(p, "literal_process", "process"), \
+             cell(p, "fast_all"), cell(p, "literal_process"), cell(p, "process_1"), cell(p, "process"), \
+             ratio(p, "literal", "fast_1"), ratio(p, "scalar_1", "fast_1"), ratio(p, "scalar_1", "avx2_1"), \
+             ratio(p, "fast_1", "fast_all"), ratio(p, "literal", "fast_all"), ratio(p, "scalar_1", "fast_all"), \
+             ratio(p, "literal_process", "process_1"), ratio(p, "literal_process", "process"), \
              (p in handed) ? sprintf("%.2f", handed[p]) : "-", (p in stepped) ? sprintf("%.2f", stepped[p]) : "-", \
              (p in differs) ? "NO" : "yes"
     }
+    print ""
+    print "whole processes, processor time (ms, the least of the repetitions):"
+    printf "%-24s %9s %9s %9s\n", "picture", "lit proc", "proc 1", "process"
+    for (i = 1; i <= pictures; ++i) {
+      p = order[i]
+      if (!((p SUBSEP "process") in cpu_ms)) continue
+      printf "%-24s %9s %9s %9s\n", p, cpu_cell(p, "literal_process"), cpu_cell(p, "process_1"), cpu_cell(p, "process")
+    }
+    small = "connset5_2x2_N1"
+    printf "a pixel beyond its one iteration (ns of processor time at N = 1, less the 2 x 2 run): "
+    printf "640 x 400 on one core %s, on every core %s; 16384 x 16384 on one core %s, on every core %s\n", \
+           per_pixel("connset5_N1", small, "process_1", 255996), per_pixel("connset5_N1", small, "process", 255996), \
+           per_pixel("connset5_16384_N1", small, "process_1", 16384 * 16384 - 4), \
+           per_pixel("connset5_16384_N1", small, "process", 16384 * 16384 - 4)
   }
 ' "$results"/*.json
