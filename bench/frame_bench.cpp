@@ -218,8 +218,9 @@ void RegisterWholeRuns(const std::string& picture, const std::string& answers_te
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(literal && r.program != std::string("connset5") ? 1 : 10)
-        ->Repetitions(literal && r.program != std::string("connset5") ? 1 : 5)
+        // A run of seconds (the literal one, the largest screen) fewer times.
+        ->Iterations(large || r.program != std::string("connset5") ? 1 : 10)
+        ->Repetitions(r.program != std::string("connset5") ? 1 : large ? 3 : 5)
         ->DisplayAggregatesOnly(true);
   }
 }

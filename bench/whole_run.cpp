@@ -36,7 +36,7 @@ bool RunWhole(const std::string& program, const std::vector<std::string>& args, 
   if (pid == 0) {  // only calls safe after fork, then the program
     const int in = open(answers.c_str(), O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(dir.c_str()) != 0 ||
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || chdir(dir.c_str()) != 0 ||
         (one_core && sched_setaffinity(0, sizeof first, &first) != 0)) {
       _exit(126);
     }

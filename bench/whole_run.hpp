@@ -1,8 +1,8 @@
 #pragma once
 // A program of the build run whole, as a user runs it: started with its
-// answers on standard input in a directory of its own, its text thrown
-// away, timed from its start to its exit (start-up, dialogue, drawing and
-// files), for the benchmarks' "process" cases.
+// answers on standard input in a directory of its own, what it prints
+// thrown away, timed from its start to its exit (start-up, dialogue,
+// drawing and files), for the benchmarks' "process" cases.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 //   int main(int argc, char** argv) {
 //     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
 //   }
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,23 +26,27 @@
 namespace fx {
 
 // count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
-inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+constexpr Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+
+// ColourOfCount of every count that is not negative, worked out once (at
+// compile time, by ColourOfCount itself), so that a row's colours are
+// looked up; there count − 1 cannot overflow, and nothing is raised.
+inline constexpr auto kColourOfCount = [] {
+  std::array<uint8_t, 32768> colours{};
+  for (int count = 0; count < 32768; ++count) colours[count] = static_cast<uint8_t>(ColourOfCount(count).value());
+  return colours;
+}();
 
 // The colours of eight counts, count i in byte i, where none of them is
-// negative: there count − 1 cannot overflow, and ColourOfCount is the
-// plain integer (count − 1) % 14 + 1 (truncating, as Rem: count 0 gives
-// −1 + 1), a colour 0-14. False where a count is negative.
+// negative (false where one is, for ColourOfCount to meet in its place).
 inline bool ColoursOfEight(const Int16* counts, uint64_t& colours) {
-  int least = 0;
-  uint8_t colour[8];
-  for (int i = 0; i < 8; ++i) {  // no branch, so that it runs as one vector
-    const int count = counts[i].value();
-    least = std::min(least, count);
-    colour[i] = static_cast<uint8_t>((count - 1) % 14 + 1);
-  }
   colours = 0;
-  for (int i = 0; i < 8; ++i) colours |= static_cast<uint64_t>(colour[i]) << (8 * i);  // one load, where it can be
-  return least >= 0;
+  for (int i = 0; i < 8; ++i) {
+    const int count = counts[i].value();
+    if (count < 0) return false;
+    colours |= static_cast<uint64_t>(kColourOfCount[static_cast<size_t>(count)]) << (8 * i);
+  }
+  return true;
 }
 
 inline void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int16 count) {
