@@ -26,14 +26,16 @@
 namespace fx {
 
 // count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
-constexpr Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
 
-// ColourOfCount of every count that is not negative, worked out once (at
-// compile time, by ColourOfCount itself), so that a row's colours are
-// looked up; there count − 1 cannot overflow, and nothing is raised.
+// ColourOfCount of every count that is not negative, made at compile time,
+// so that a row's colours are looked up. For such a count, count − 1 ≥ −1
+// cannot overflow and Rem truncates as the integers' % does, so
+// ColourOfCount is the plain (count − 1) % 14 + 1 (count 0: −1 + 1), as the
+// tests hold it for every count.
 inline constexpr auto kColourOfCount = [] {
   std::array<uint8_t, 32768> colours{};
-  for (int count = 0; count < 32768; ++count) colours[count] = static_cast<uint8_t>(ColourOfCount(count).value());
+  for (int count = 0; count < 32768; ++count) colours[count] = static_cast<uint8_t>((count - 1) % 14 + 1);
   return colours;
 }();
 

@@ -124,16 +124,12 @@ std::string LibpngWritesItself(const GraphicsScreen& s, const std::vector<PngTex
   }
   png_set_PLTE(png, info, colours, 16);
   std::vector<png_text> chunks;
+  char none[] = "";
   for (const PngText& t : text) {
-    png_text chunk{};
     const bool ascii = std::all_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) == 0; });
-    chunk.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
-    chunk.key = const_cast<char*>(t.keyword.c_str());
-    chunk.text = const_cast<char*>(t.text.c_str());
-    chunk.text_length = t.text.size();
-    chunk.lang = const_cast<char*>("");
-    chunk.lang_key = const_cast<char*>("");
-    chunks.push_back(chunk);
+    chunks.push_back({.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE,
+                      .key = const_cast<char*>(t.keyword.c_str()), .text = const_cast<char*>(t.text.c_str()),
+                      .text_length = t.text.size(), .itxt_length = 0, .lang = none, .lang_key = none});
   }
   png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
   png_write_info(png, info);
