@@ -101,9 +101,10 @@ void WalkRowsFast(Machine& machine, const FrameParameters& p, int threads, Point
   const bool whole_rows = columns > 0 && static_cast<int>(x0s.size()) == columns;
   const int parts = RowParts(columns);
   // Enough rows in hand that the workers never wait for the committing
-  // thread to be scheduled, within a few megabytes for the widest rows.
-  const int slots = std::max(1, std::min({rows, std::max(256, threads * 16),
-                                          (1 << 23) / (columns + 1)}));
+  // thread to be scheduled, within a few megabytes for the widest rows; on
+  // one thread, which computes each row as it commits it, one.
+  const int slots = threads <= 1 ? 1 : std::max(1, std::min({rows, std::max(256, threads * 16),
+                                                             (1 << 23) / (columns + 1)}));
   // The slots are kept from one picture of as many columns to the next on
   // this thread, as they are: they are a thousand or so small blocks, whose
   // allocation and release, or only a fresh copy of `blank` in each (memory
