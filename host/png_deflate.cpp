@@ -44,14 +44,26 @@ void DeflateBlock(int first, int end, bool last, size_t row_bytes,
   for (int y = first; y < end; ++y) row(y, raw.data() + static_cast<size_t>(y - first) * row_bytes);
   block.raw = raw.size();
   block.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
-  z_stream z{};
-  if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
+  // The thread's deflater, kept from block to block and reset, which makes
+  // it as new (the same settings, an empty window and hash): its quarter
+  // megabyte of state is not made and freed again for every block.
+  struct Deflater {
+    z_stream z{};
+    bool ready = false;
+    ~Deflater() {
+      if (ready) deflateEnd(&z);
+    }
+  };
+  thread_local Deflater deflater;
+  z_stream& z = deflater.z;
+  if (!deflater.ready) {
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::bad_alloc();
+    }
+    deflater.ready = true;
+  } else if (deflateReset(&z) != Z_OK) {
+    throw std::runtime_error("deflate failed");
   }
-  struct End {
-    z_stream& z;
-    ~End() { deflateEnd(&z); }
-  } end_stream{z};
   // The bound for the whole input, and room for the flush's marker.
   out.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
   z.next_in = raw.data();
