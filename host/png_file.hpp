@@ -32,9 +32,9 @@ std::string PngFileBytes(const PlaneSet& planes, const PaletteCodes& palette);
 // The same for the screen as it stands, at its size, with the palette in effect.
 std::string PngFileBytes(const GraphicsScreen& screen, const std::vector<PngText>& text = {});
 
-// Writes the screen's PNG, row by row, under a temporary name and renames it
-// into place; a file error ends the run and leaves an earlier file of that
-// name as it was.
+// Writes the screen's PNG under a temporary name and puts it in place, its
+// image data deflated on every core first (host/png_deflate.hpp); a file
+// error ends the run and leaves an earlier file of that name as it was.
 void SaveScreenPng(const std::string& name, const GraphicsScreen& screen,
                    const std::vector<PngText>& text = {});
 
