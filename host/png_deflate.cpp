@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/thread_crew.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 namespace {

@@ -11,7 +11,7 @@
 #include "host/png_deflate.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/platform_error.hpp"
-#include "platform/thread_crew.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 namespace {

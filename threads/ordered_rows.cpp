@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine/break_key.hpp"
-#include "platform/thread_crew.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <functional>
 
-#include "platform/thread_crew.hpp"  // AllCores
+#include "threads/thread_crew.hpp"  // AllCores
 
 namespace fx {
 

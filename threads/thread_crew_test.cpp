@@ -1,6 +1,6 @@
 // A crew runs its body on that many threads at once, returns only once
 // every one is done, and the next crew finds the same threads waiting.
-#include "platform/thread_crew.hpp"
+#include "threads/thread_crew.hpp"
 
 #include <gtest/gtest.h>
 

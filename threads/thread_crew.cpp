@@ -1,4 +1,4 @@
-#include "platform/thread_crew.hpp"
+#include "threads/thread_crew.hpp"
 
 #include <sched.h>
 
