@@ -82,6 +82,7 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailStep(report[1], kLimit);
     }
     if (chdir(dir.c_str()) != 0) FailStep(report[1], kDirectory);
+    if (setup.time_limit_s > 0) alarm(setup.time_limit_s);  // kept across exec
     execv(program.c_str(), argv.data());
     FailStep(report[1], kExec);
   }

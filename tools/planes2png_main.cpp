@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/command_line.hpp"
+#include "platform/end_signals.hpp"
 #include "machine/plane_file.hpp"
 #include "platform/platform_error.hpp"
 #include "host/png_file.hpp"
@@ -117,6 +118,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fx::InstallEndSignals();  // an end signal leaves no temporary file
   try {
     return Run(argc, argv);
   } catch (const fx::PlatformError& e) {

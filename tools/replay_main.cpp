@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/command_line.hpp"
+#include "platform/end_signals.hpp"
 #include "host/picture_text.hpp"
 #include "tools/picture_record.hpp"
 #include "tools/suite_programs.hpp"
@@ -76,17 +77,23 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Runs `path` with `args`, the answers on its standard input; its exit
-// status, 128 + the signal that ended it, or -1 if it could not be started.
-int RunWithAnswers(const std::string& path, const std::vector<std::string>& args,
-                   const std::string& answers) {
+// How a program replayed ended.
+struct Ended {
+  int status = -1;  // its exit status; -1 when it could not be started
+  int signal = 0;   // or the signal that ended it
+};
+
+// Runs `path` with `args`, the answers on its standard input, passing on
+// the signals that would end replay alone.
+Ended RunWithAnswers(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& answers) {
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
+  if (pipe(pipe_fds) != 0) return {};
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return -1;
+  const pid_t child = fx::ForkPassingEndSignals();
+  if (child < 0) return {};
   if (child == 0) {
     dup2(pipe_fds[0], 0);
     close(pipe_fds[0]);
@@ -102,10 +109,11 @@ int RunWithAnswers(const std::string& path, const std::vector<std::string>& args
   close(pipe_fds[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return {};
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), 0};
+  if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), WTERMSIG(status)};
+  return {};
 }
 
 int Replay(const std::string& picture) {
@@ -131,12 +139,17 @@ int Replay(const std::string& picture) {
   }
   std::vector<std::string> args;
   if (record.screen) args = {"--screen", fx::ScreenSizeText(*record.screen)};
-  const int status = RunWithAnswers(path, args, record.answers);
-  if (status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
-  if (status != 0) {
-    return Fail(picture + ": " + name + " stopped with exit status " + std::to_string(status) +
+  const Ended ended = RunWithAnswers(path, args, record.answers);
+  if (ended.status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
+  if (ended.signal != 0) {
+    return Fail(picture + ": " + name + " was ended by signal " + std::to_string(ended.signal) + " (" +
+                    strsignal(ended.signal) + "); the picture was not drawn again",
+                ended.status);
+  }
+  if (ended.status != 0) {
+    return Fail(picture + ": " + name + " stopped with exit status " + std::to_string(ended.status) +
                     "; the picture was not drawn again",
-                status);
+                ended.status);
   }
   return 0;
 }
