@@ -40,17 +40,22 @@ constexpr const char* kHelp =
     "The suite as a whole: man 7 fractal-suite.\n"
     "\n"
     "Exit status:\n"
-    "  0     the picture is drawn again\n"
-    "  1     a file that is not a PNG, a PNG without a sound record, damaged or\n"
-    "        oversized text chunks, or a program that is not one of the suite's:\n"
-    "        the message names the file and what is wrong, and nothing is run\n"
-    "  2     an argument it does not take: no file is touched\n"
-    "  other the status of the program replayed, when it stops (for example on\n"
-    "        an answer it rejects), with a line naming the picture\n"
+    "  0      the picture is drawn again\n"
+    "  1      a file that is not a PNG, a PNG without a sound record, damaged or\n"
+    "         oversized text chunks, answers holding a control character, or a\n"
+    "         program that is not one of the suite's: the message names the\n"
+    "         file and what is wrong, and nothing is run\n"
+    "  2      an argument it does not take: no file is touched\n"
+    "  other  the status of the program replayed, when it stops (for example on\n"
+    "         an answer it rejects), or 128 + N when signal N ended it (replay\n"
+    "         passes SIGTERM, SIGHUP and SIGQUIT on to it); a line names the\n"
+    "         picture and says which\n"
     "\n"
     "Files:\n"
     "  reads   PICTURE.png\n"
     "  leaves  what the program replayed leaves\n";
+
+constexpr const char* kOwnOptions = "  --         ends the options: the picture may be named -x.png\n";
 
 int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "replay: %s\n", message.c_str());
@@ -157,17 +162,28 @@ int Replay(const std::string& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false).c_str());
-    return 0;
+  // As every program of the suite: --help or --version ends the run where it
+  // comes; "--" ends the options, so that a picture may be named "-x.png".
+  std::vector<std::string> pictures;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false, kOwnOptions).c_str());
+      return 0;
+    } else if (options && arg == "--version") {
+      fx::PrintVersion(kName);
+      return 0;
+    } else if (options && arg.starts_with("-")) {
+      return fx::UsageError(kName, kUsage, "unknown argument '" + arg + "'");
+    } else if (arg.empty()) {
+      return fx::UsageError(kName, kUsage, "the picture's name is empty");
+    } else {
+      pictures.push_back(arg);
+    }
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    fx::PrintVersion(kName);
-    return 0;
-  }
-  if (argc != 2) return fx::UsageError(kName, kUsage, "give one picture");
-  if (argv[1][0] == '\0' || argv[1][0] == '-') {
-    return fx::UsageError(kName, kUsage, "unknown argument '" + std::string(argv[1]) + "'");
-  }
-  return Replay(argv[1]);
+  if (pictures.size() != 1) return fx::UsageError(kName, kUsage, "give one picture");
+  return Replay(pictures.front());
 }
