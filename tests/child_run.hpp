@@ -17,7 +17,9 @@ struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes a file may grow to (ulimit -f)
   bool unprivileged = false;               // as the user "nobody", when run as root
   std::vector<std::string> args = {};      // the program's arguments
-  unsigned time_limit_s = 0;               // ended by SIGALRM after that long (0: never)
+  // Ended by SIGALRM after that long (0: never); then whatever the program
+  // started is ended with it.
+  unsigned time_limit_s = 0;
 };
 
 struct ChildRun : ProgramRun {

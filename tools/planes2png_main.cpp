@@ -100,7 +100,7 @@ int Run(int argc, char** argv) {
   fx::PlaneSet set{};
   for (int i = 0; i < fx::kPlaneCount; ++i) {
     std::string error;
-    const std::string bytes = fx::ReadWholeFile(inputs[i], &error);
+    const std::string bytes = fx::ReadWholeFile(inputs[i], &error, static_cast<size_t>(fx::kPlaneFileSize));
     if (!error.empty()) return Fail(inputs[i] + ": cannot be read (" + error + ")");
     fx::DecodedPlane& plane = planes[i];
     plane = fx::DecodePlaneFile(bytes, fx::kPlaneFiles[i]);

@@ -13,13 +13,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/command_line.hpp"
 #include "platform/end_signals.hpp"
+#include "platform/regular_file.hpp"
 #include "host/picture_text.hpp"
 #include "tools/picture_record.hpp"
 #include "tools/suite_programs.hpp"
@@ -122,11 +121,8 @@ Ended RunWithAnswers(const std::string& path, const std::vector<std::string>& ar
 }
 
 int Replay(const std::string& picture) {
-  std::ifstream file(picture, std::ios::binary);
-  if (!file) return Fail(picture + ": cannot be read (" + std::strerror(errno) + ")");
-  if (std::filesystem::is_directory(picture)) {
-    return Fail(picture + ": cannot be read (" + std::strerror(EISDIR) + ")");
-  }
+  fx::RegularFileStream file(picture);
+  if (!file.opened().ok()) return Fail(picture + ": cannot be read (" + file.opened().reason() + ")");
   const fx::PictureRecord record = fx::ReadPictureRecord(file);
   if (!record.ok) return Fail(picture + ": " + record.error);
   const fx::SuiteProgram* program = fx::FindSuiteProgram(record.program);
