@@ -21,6 +21,10 @@
 
 namespace {
 
+// A plane file is 32007 bytes; one up to 1 MiB is read to say how long it
+// is, and a longer one is not read at all.
+constexpr size_t kLongestRead = 1 << 20;
+
 constexpr const char* kName = "planes2png";
 constexpr const char* kUsage =
     "Usage: planes2png [--palette standard|grey] [-o FILE] [DIR | BLUE RED GREEN INTENSITY]";
@@ -100,7 +104,7 @@ int Run(int argc, char** argv) {
   fx::PlaneSet set{};
   for (int i = 0; i < fx::kPlaneCount; ++i) {
     std::string error;
-    const std::string bytes = fx::ReadWholeFile(inputs[i], &error, static_cast<size_t>(fx::kPlaneFileSize));
+    const std::string bytes = fx::ReadWholeFile(inputs[i], &error, kLongestRead);
     if (!error.empty()) return Fail(inputs[i] + ": cannot be read (" + error + ")");
     fx::DecodedPlane& plane = planes[i];
     plane = fx::DecodePlaneFile(bytes, fx::kPlaneFiles[i]);
