@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::DirectoryGuard;
-using testing::FreshDirectory;
 using testing::PtyOptions;
 using testing::PtyRun;
 
@@ -36,8 +34,6 @@ const std::string kQuickPicture = "64\n40\n-2\n0.5\n-1.25\n1.25\n20\n";
 // Points at the cusp of the Mandelbrot set: seconds of work, in short rows.
 const std::vector<std::string> kSlowAnswers = {"160", "999", "0.2499999", "0.2500003",
                                                "-0.0000002", "0.0000002", "32000"};
-
-std::string Lines(const std::vector<std::string>& answers) { return AnswersText(answers); }
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -78,12 +74,12 @@ TEST(EndSignals, AtTheTerminalPutItBackAndEndByTheSignal) {
       {SIGHUP, kQuickPicture, " - done.", true},
       {SIGQUIT, kQuickPicture, " - done.", true},
       {SIGTERM, "64\n", "WY = ", false},
-      {SIGQUIT, Lines(kSlowAnswers), "  1/999", false},
+      {SIGQUIT, AnswersText(kSlowAnswers), "  1/999", false},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(strsignal(c.signal)) + " after \"" + c.await + "\"";
-    const fs::path dir = FreshDirectory();
-    const DirectoryGuard guard{dir};
+    const fs::path dir = testing::FreshDirectory();
+    const testing::DirectoryGuard guard{dir};
     PtyRun run("connset5", dir);
     run.Type(c.answers);
     ASSERT_TRUE(run.AwaitOutput(c.await, seconds(60))) << what << ":\n" << run.transcript();
@@ -109,8 +105,8 @@ TEST(EndSignals, AtTheTerminalPutItBackAndEndByTheSignal) {
 TEST(EndSignals, DuringASaveLeaveNoTemporaryFile) {
   for (const int sig : {SIGTERM, SIGHUP}) {
     const std::string what = strsignal(sig);
-    const fs::path dir = FreshDirectory();
-    const DirectoryGuard guard{dir};
+    const fs::path dir = testing::FreshDirectory();
+    const testing::DirectoryGuard guard{dir};
     std::ofstream(dir / "connset5.png", std::ios::binary) << "the earlier picture";
     PtyOptions large;
     large.args = {"--screen", "8192x8192"};
@@ -164,8 +160,8 @@ bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 TEST(EndSignals, ReplayPassesThemOnAndSaysHowItsProgramEnded) {
   for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     const std::string what = strsignal(sig);
-    const fs::path dir = FreshDirectory();
-    const DirectoryGuard guard{dir};
+    const fs::path dir = testing::FreshDirectory();
+    const testing::DirectoryGuard guard{dir};
     std::ofstream(dir / "slow.png", std::ios::binary)
         << PngFileBytes(GraphicsScreen(8, 8), PictureText("connset5", std::nullopt, kSlowAnswers));
     PtyOptions picture;

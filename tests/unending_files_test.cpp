@@ -21,11 +21,6 @@ namespace fx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildSetup;
-using testing::DirectoryGuard;
-using testing::FilesIn;
-using testing::FreshDirectory;
-using testing::RunProgramWith;
 
 constexpr unsigned kTimeLimitS = 5;     // a refusal takes milliseconds
 constexpr long kMostMemoryKb = 100 << 10;  // the zeros alone are 256 MiB
@@ -70,8 +65,8 @@ TEST(UnendingFiles, EveryReaderRefusesThemAtOnce) {
                    "relief: " + zeros_at_line_1 + zeros + "\n" +
                        "replay: zeros.png: relief stopped with exit status 1; the picture was not drawn again\n"});
 
-  const fs::path dir = FreshDirectory();
-  const DirectoryGuard guard{dir};
+  const fs::path dir = testing::FreshDirectory();
+  const testing::DirectoryGuard guard{dir};
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", dir / "zero");
   fs::create_directory(dir / "big");
@@ -81,17 +76,17 @@ TEST(UnendingFiles, EveryReaderRefusesThemAtOnce) {
     std::ofstream(dir / (name + ".png"), std::ios::binary) << ReliefPicture(name);
   }
   std::ofstream(dir / "zeros.png", std::ios::binary) << ReliefPicture(zeros);
-  const auto before = FilesIn(dir);
+  const auto before = testing::FilesIn(dir);
   for (const Case& c : cases) {
-    ChildSetup setup;
+    testing::ChildSetup setup;
     setup.args = c.args;
     setup.time_limit_s = kTimeLimitS;
-    const auto run = RunProgramWith(c.program, c.input, dir, setup);
+    const auto run = testing::RunProgramWith(c.program, c.input, dir, setup);
     ASSERT_TRUE(run.setup_failure.empty()) << c.what << ": " << run.setup_failure;
     EXPECT_EQ(run.status, c.status) << c.what << " (142: still waiting after " << kTimeLimitS << " s)";
     EXPECT_EQ(run.err, c.message) << c.what;
     EXPECT_LT(run.peak_rss_kb, kMostMemoryKb) << c.what;
-    EXPECT_TRUE(FilesIn(dir) == before) << c.what << ": the files changed";
+    EXPECT_TRUE(testing::FilesIn(dir) == before) << c.what << ": the files changed";
   }
 }
 
