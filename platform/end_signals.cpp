@@ -91,6 +91,9 @@ void InstallEndSignals() {
   if (installed) return;
   installed = true;
   g_taken = TakenSignals();
+  bool any = false;
+  for (const int sig : kEndSignals) any = any || sigismember(&g_taken, sig) == 1;
+  if (!any) return;  // all three ignored: nothing to take
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &g_taken, &before);
   pthread_t thread;

@@ -98,6 +98,22 @@ TEST(EndSignals, AtTheTerminalPutItBackAndEndByTheSignal) {
   }
 }
 
+// A program started with SIGHUP ignored (under nohup) keeps ignoring it.
+TEST(EndSignals, OneIgnoredOnEntryStaysIgnored) {
+  const fs::path dir = testing::FreshDirectory();
+  const testing::DirectoryGuard guard{dir};
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &before);
+  PtyRun run("connset5", dir);
+  sigaction(SIGHUP, &before, nullptr);
+  run.Type(kQuickPicture);
+  ASSERT_TRUE(run.AwaitKeyMode(seconds(60))) << run.transcript();
+  kill(run.pid(), SIGHUP);
+  run.AwaitOutput("nothing the program shows", milliseconds(300));  // time for the signal to act
+  EXPECT_EQ(run.TypeUntilEnd(" ", seconds(10)), 0) << "ended by an ignored SIGHUP";
+}
+
 // A picture on a large screen takes a quarter of a second to save: the
 // signal comes while its temporary file is there. That file is gone after,
 // and the picture is the earlier one, or the new one whole when the signal
