@@ -10,17 +10,18 @@ foreach(line ${fx_program_lines})
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs.txt)
 
-# The programs carry the C++ runtime and the PNG and zlib libraries in
-# themselves: loading and relocating the shared ones took a small run
-# (a 2 x 2 picture, dialogue and files) a fifth of its time. Only the C
-# library stays shared, and the window's module, loaded by a run that opens
-# a window, brings its own. The sanitizer builds keep them shared.
+# The programs carry the C++ runtime in themselves: loading and relocating
+# the shared one took a small run (a 2 x 2 picture, dialogue and files) a
+# fifth of its time. libpng and zlib stay shared, the system's own copies
+# that its security updates reach, which costs such a run a few per cent.
+# The window's module, loaded by a run that opens a window, brings its own
+# runtime. The sanitizer builds keep it shared.
 if(FX_SANITIZE OR FX_SANITIZE_THREAD OR FX_FUZZ)
   set(FX_LINK_IN_DEFAULT OFF)
 else()
   set(FX_LINK_IN_DEFAULT ON)
 endif()
-option(FX_LINK_IN "Link the C++ runtime, libpng and zlib into the programs" ${FX_LINK_IN_DEFAULT})
+option(FX_LINK_IN "Link the C++ runtime into the programs" ${FX_LINK_IN_DEFAULT})
 
 # fx_program(NAME SOURCES... [LIBS libs...]): one of the suite's programs,
 # built into bin/, installed, with its manual page made from its --help.

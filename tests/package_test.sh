@@ -22,10 +22,7 @@ failed=0
 fail() { echo "$*"; failed=1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# libpng is linked into the programs (FX_LINK_IN) or a dependency.
-if [ "$(cached FX_LINK_IN)" != ON ]; then
-  case $depends in *libpng16*) ;; *) fail "Depends lacks libpng: $depends" ;; esac
-fi
+case $depends in *libpng16*) ;; *) fail "Depends lacks libpng: $depends" ;; esac
 if [ "$(cached FX_WINDOW)" = ON ]; then
   case $depends in *libsdl2*) ;; *) fail "Depends lacks SDL2: $depends" ;; esac
 fi
