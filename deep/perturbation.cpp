@@ -1,0 +1,144 @@
+#include "deep/perturbation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "deep/bound_check.hpp"
+#include "deep/bound_terms.hpp"
+#include "deep/upward_rounding.hpp"
+
+namespace fx {
+namespace {
+
+// An upper bound of |cx| + |cy| over the view's points and the constant.
+double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
+  double x = 0, y = 0;
+  if (IsJulia(view.rule)) {
+    x = mpfr_get_d(plane.A(), MPFR_RNDA);
+    y = mpfr_get_d(plane.B(), MPFR_RNDA);
+  } else {
+    for (int J = 0; J < plane.WX(); ++J) x = std::max(x, std::fabs(mpfr_get_d(plane.X0(J), MPFR_RNDA)));
+    for (int I = 0; I < plane.WY(); ++I) y = std::max(y, std::fabs(mpfr_get_d(plane.Y0(I), MPFR_RNDA)));
+  }
+  UpwardRounding up;
+  return std::fabs(x) + std::fabs(y);
+}
+
+}  // namespace
+
+PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking)
+    : view_(view), plane_(plane), checking_(checking) {
+  // The count of 200·M is read off a double bound of M, exactly when the
+  // view's bits hold the 61 bits of 200 times a double.
+  if (view.N > kLongestPerturbedLoop || view.bits < 64 || view.WX < 2 || view.WY < 2) return;
+  const unsigned L = EscapeLimit(view.rule);
+  const std::int64_t last = std::max<std::int64_t>(view.N, 1);
+  bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
+  // The reference point: the view's middle pixel.
+  const int Jr = plane.WX() / 2, Ir = plane.WY() / 2;
+  BigReal zero(view.bits);
+  mpfr_set_zero(zero, 1);
+  if (IsJulia(view.rule)) {
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.A(), plane.B(), L, last, checking);
+    view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
+                                                   checking);
+  } else {
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.X0(Jr), plane.Y0(Ir), L, last, checking);
+  }
+  // A rebase goes to the orbit's index 0 and steps to its index 1.
+  if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
+  for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
+  for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
+  usable_ = true;
+}
+
+std::optional<std::int32_t> PerturbationEngine::Count(int J, int I) const {
+  if (!usable_) return std::nullopt;
+  return checking_ ? Perturbed<true>(J, I) : Perturbed<false>(J, I);
+}
+
+// The direct loop's iterations, each with its test decided from the bound
+// (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
+// is the iteration's; neither, and the pixel is left to the direct loop.
+template <bool kCheck>
+std::optional<std::int32_t> PerturbationEngine::Perturbed(int J, int I) const {
+  using namespace bound;
+  const DeepRule rule = view_.rule;
+  const Offset& ox = column_[static_cast<size_t>(J)];
+  const Offset& oy = row_[static_cast<size_t>(I)];
+  std::optional<BoundCheck> check;
+  if constexpr (kCheck) check.emplace(rule, plane_, J, I);
+  std::int64_t escaped = 0;
+  double M_lo = 4, M_hi = 4;  // connset2: M lies between them
+  {
+    UpwardRounding up;
+    const double offset_err = ox.err + oy.err;
+    const double both_roundings = 2 * bounds_.step_rounding;
+    // The start: connset5 at 0 = Z_0; connset2 at its point c, Z_1 + Δc;
+    // the Julia sets at their point, the view's reference start plus Δ.
+    // The connection sets add Δc every step, and its error with it.
+    const ReferenceOrbit* orbit = from_zero_.get();
+    std::int64_t m = 0;
+    double a = 0, b = 0, E = 0, p = 0, q = 0, per_step = both_roundings;
+    if (rule == DeepRule::kConnset5 || rule == DeepRule::kConnset2) {
+      p = ox.d;
+      q = oy.d;
+      per_step = offset_err + both_roundings;
+      if (rule == DeepRule::kConnset2) m = 1, a = p, b = q, E = offset_err;
+    } else {
+      orbit = view_start_.get();
+      a = ox.d, b = oy.d, E = offset_err;
+    }
+    for (std::int64_t k = 1; k <= view_.N; ++k) {
+      const ReferencePoint& P = (*orbit)[m];
+      const ReadPoint z = ReadPointOf(P.X, P.Y, P.r, a, b);
+      const double Et = E + z.w;
+      const double h = LengthUp(z.x, z.y);
+      if constexpr (kCheck) check->Hold(k, *orbit, m, a, b, E);
+      if (!SurelyStays(h, Et, bounds_.stay_limit)) {
+        if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return std::nullopt;
+        escaped = k;
+        if constexpr (kCheck) check->Decided(k, true, M_lo, M_hi);
+        break;
+      }
+      if (rule == DeepRule::kConnset2) {
+        M_hi = std::min(M_hi, SquareUpper(h, Et, bounds_.grow2));
+        M_lo = std::min(M_lo, SquareLower(z.x, z.y, Et, bounds_.shrink2));
+      }
+      if constexpr (kCheck) check->Decided(k, false, M_lo, M_hi);
+      if (k == view_.N) break;
+      // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
+      double X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
+      // The rebase: where the pixel's point is nearer 0 than its
+      // difference (the reference's point is not near it), or the
+      // reference ends, the difference starts again against the orbit of
+      // 0 at its index 0, Z_0 = 0: δ = (x, y), within w of Z + δ.
+      if (m == orbit->last() || z.x * z.x + z.y * z.y < a * a + b * b) {
+        a = z.x, b = z.y, E = Et;
+        orbit = from_zero_.get();
+        m = 0;
+        X = 0, Y = 0, r = 0, hw = h;
+      }
+      const DeltaStep d = StepDelta(X, Y, a, b, p, q);
+      E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
+      a = d.a, b = d.b;
+      ++m;
+    }
+  }
+  if (escaped != 0) return rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped);
+  if (rule != DeepRule::kConnset2) return 0;
+  // floor(200·M) rounded to the view's bits, which hold 200 times a double
+  // exactly (as the 64-bit significand here does): a rounding that
+  // never decreases, and the floor, agree at both ends of M's bounds only
+  // when every M between them gives the same count.
+  const long double lo = std::floor(static_cast<long double>(M_lo) * 200);
+  const long double hi = std::floor(static_cast<long double>(M_hi) * 200);
+  if (lo != hi) return std::nullopt;
+  return static_cast<std::int32_t>(lo);
+}
+
+template std::optional<std::int32_t> PerturbationEngine::Perturbed<true>(int, int) const;
+template std::optional<std::int32_t> PerturbationEngine::Perturbed<false>(int, int) const;
+
+}  // namespace fx

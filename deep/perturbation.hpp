@@ -1,0 +1,53 @@
+#pragma once
+// The fast path of a deep view: each pixel's orbit as a reference orbit
+// plus a difference in doubles, carrying a running bound on how far it can
+// be from the direct loop's orbit, and deciding each of the loop's tests
+// only where the bound proves the direct loop decides it the same way.
+// Where it cannot, the pixel is left to the direct loop, from its start.
+// The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "deep/deep_view.hpp"
+#include "deep/pixel_plane.hpp"
+#include "deep/reference_orbit.hpp"
+#include "deep/view_bounds.hpp"
+
+namespace fx {
+
+// The longest loop the fast path takes on: its reference orbit is kept
+// whole, 24 bytes a point.
+inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
+
+class PerturbationEngine {
+ public:
+  // With `checking`, every iteration of every pixel is held to the direct
+  // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
+  // connset2's M as decided; a violation throws std::logic_error.
+  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking);
+
+  // False where the view is beyond it (a loop longer than
+  // kLongestPerturbedLoop, or a last step that would overflow the
+  // counter): every pixel goes to the direct loop.
+  bool usable() const { return usable_; }
+  // The direct loop's count of pixel (J, I), or nothing where the bound
+  // cannot prove it. Safe to call from several threads at once.
+  std::optional<std::int32_t> Count(int J, int I) const;
+
+ private:
+  template <bool kCheck>
+  std::optional<std::int32_t> Perturbed(int J, int I) const;
+
+  DeepView view_;
+  const PixelPlane& plane_;
+  bool checking_;
+  bool usable_ = false;
+  ViewBounds bounds_{};
+  std::vector<Offset> column_, row_;  // each pixel's offset from the reference
+  std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
+  std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point
+};
+
+}  // namespace fx

@@ -1,0 +1,40 @@
+#include "deep/reference_orbit.hpp"
+
+#include <cmath>
+
+#include "deep/direct_orbit.hpp"
+
+namespace fx {
+
+ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
+                               std::int64_t last_wanted, bool keep_exact) {
+  const mpfr_prec_t bits = mpfr_get_prec(cx);
+  // The direct loop itself, from the start and with the constant given: its
+  // steps are those of every one of the four rules, its test that of the
+  // limit asked for.
+  DirectOrbit orbit(L == 9 ? DeepRule::kFillset10 : DeepRule::kConnset5, bits);
+  orbit.StartAt(sx, sy, cx, cy);
+  BigReal e(bits), f(bits);
+  points_.reserve(static_cast<size_t>(last_wanted + 1));
+  for (std::int64_t i = 0;; ++i) {
+    ReferencePoint p{mpfr_get_d(orbit.x(), MPFR_RNDN), mpfr_get_d(orbit.y(), MPFR_RNDN), 0};
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) break;
+    mpfr_sub_d(e, orbit.x(), p.X, MPFR_RNDU);
+    mpfr_abs(e, e, MPFR_RNDN);
+    mpfr_sub_d(f, orbit.y(), p.Y, MPFR_RNDU);
+    mpfr_abs(f, f, MPFR_RNDN);
+    mpfr_add(e, e, f, MPFR_RNDU);
+    p.r = mpfr_get_d(e, MPFR_RNDU);
+    points_.push_back(p);
+    if (keep_exact) {
+      exact_x_.emplace_back(bits);
+      mpfr_set(exact_x_.back(), orbit.x(), MPFR_RNDN);
+      exact_y_.emplace_back(bits);
+      mpfr_set(exact_y_.back(), orbit.y(), MPFR_RNDN);
+    }
+    if (i == last_wanted || orbit.Test()) break;
+    orbit.Step();
+  }
+}
+
+}  // namespace fx

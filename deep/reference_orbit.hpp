@@ -1,0 +1,40 @@
+#pragma once
+// A reference orbit: the direct loop's own points of one start under
+// z² + c in the view's bits, computed once a view in time that grows with
+// its length, not with the pixels, and kept as the nearest doubles with a
+// bound of their distance from the exact points.
+#include <cstdint>
+#include <vector>
+
+#include "deep/big_real.hpp"
+#include "deep/deep_view.hpp"
+
+namespace fx {
+
+struct ReferencePoint {
+  double X, Y;  // the nearest doubles
+  double r;     // ≥ |X − Zx| + |Y − Zy|
+};
+
+class ReferenceOrbit {
+ public:
+  // The points of (sx, sy) under z² + (cx, cy) from index 0, up to index
+  // `last_wanted` or the first point whose x² + y² is past the limit L
+  // (kept: a pixel's test may read it), or before the first that doubles
+  // cannot hold. With `keep_exact` the exact points are kept too, for the
+  // checking mode.
+  ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
+                 std::int64_t last_wanted, bool keep_exact);
+
+  const ReferencePoint& operator[](std::int64_t i) const { return points_[static_cast<size_t>(i)]; }
+  // The index of the last point kept; a step from it has no reference.
+  std::int64_t last() const { return static_cast<std::int64_t>(points_.size()) - 1; }
+  mpfr_srcptr ExactX(std::int64_t i) const { return exact_x_[static_cast<size_t>(i)]; }
+  mpfr_srcptr ExactY(std::int64_t i) const { return exact_y_[static_cast<size_t>(i)]; }
+
+ private:
+  std::vector<ReferencePoint> points_;
+  std::vector<BigReal> exact_x_, exact_y_;
+};
+
+}  // namespace fx

@@ -1,0 +1,33 @@
+#pragma once
+// The constants of a view's bound, computed once with MPFR rounding each
+// step toward the side that keeps them bounds, and each pixel's offset
+// from the reference as a double with the bound of its error.
+#include <mpfr.h>
+
+namespace fx {
+
+// u = 2^-bits, the view's rounding: a correctly rounded result is within
+// u of its own magnitude of the exact one.
+struct ViewBounds {
+  double stay_limit;    // ≤ √L/(1 + u)
+  double escape_limit;  // ≥ √L/(1 − u)
+  double grow2;         // ≥ (1 + u)²
+  double shrink2;       // ≤ (1 − u)²
+  // ≥ the view's rounding of one step of z² + c from a point with
+  // x² + y² ≤ L·(1 + 3u) and |cx| + |cy| ≤ c1: each of its six
+  // operations rounds by at most u of its result, and these results are
+  // at most 5.0001·L + 1.0001·c1 together (X2 + Y2, X2 − Y2, the new x,
+  // 2·x·y, the new y); plus 2^emin for each should one underflow.
+  double step_rounding;
+};
+ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1);
+
+// Δ, the nearest double to v − ref (v, ref of the view's bits), and
+// err ≥ |Δ − (v − ref)|: the difference is taken at 64 bits more, and the
+// two roundings (the difference's and the double's) are bounded apart.
+struct Offset {
+  double d, err;
+};
+Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref);
+
+}  // namespace fx
