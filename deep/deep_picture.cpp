@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,48 +22,81 @@ DeepWay DeepWayOfHost() {
   return DeepWay::kPerturbation;
 }
 
-DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
-                           int threads) {
-  const PixelPlane plane(view);
-  std::optional<PerturbationEngine> engine;
-  if (way != DeepWay::kDirect) engine.emplace(view, plane, way == DeepWay::kChecking);
-  DeepCounts out;
-  out.counts.resize(pixels.size());
+namespace {
+
+// body(i) for every i below n, on `threads` threads taking runs of 16 in
+// turn; the first exception stops them all and is thrown again here.
+template <class Body>
+void InParallel(size_t n, int threads, const Body& body) {
   std::atomic<size_t> next{0};
-  std::atomic<std::int64_t> direct{0};
   std::exception_ptr failure;
   std::mutex failure_lock;
-  // Each worker takes the next run of pixels; a failed check stops all.
   auto work = [&] {
     try {
-      DirectLoop loop(view.rule, view.bits);
       constexpr size_t kRun = 16;
-      for (size_t first = next.fetch_add(kRun); first < pixels.size(); first = next.fetch_add(kRun)) {
-        for (size_t i = first; i < std::min(first + kRun, pixels.size()); ++i) {
-          const auto [J, I] = pixels[i];
-          std::optional<std::int32_t> fast;
-          if (engine) fast = engine->Count(J, I);
-          if (fast) {
-            out.counts[i] = {*fast, false};
-          } else {
-            out.counts[i] = loop.Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N);
-            ++direct;
-          }
-        }
+      for (size_t first = next.fetch_add(kRun); first < n; first = next.fetch_add(kRun)) {
+        for (size_t i = first; i < std::min(first + kRun, n); ++i) body(i);
       }
     } catch (...) {
       std::lock_guard lock(failure_lock);
       if (!failure) failure = std::current_exception();
-      next = pixels.size();
+      next = n;
     }
   };
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> crew;
   for (int t = 1; t < threads; ++t) crew.emplace_back(work);
   work();
   for (std::thread& t : crew) t.join();
   if (failure) std::rethrow_exception(failure);
-  out.direct_pixels = direct;
+}
+
+}  // namespace
+
+// The fast path with up to kReferences references, one after the other:
+// the first the view's middle pixel, each next the pixel left undecided
+// that came farthest, so that its orbit, which lasts at least as long,
+// serves the pixels near it. What none decides goes to the direct loop.
+DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
+                           int threads) {
+  constexpr int kReferences = 4;
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const PixelPlane plane(view);
+  DeepCounts out;
+  out.counts.resize(pixels.size());
+  std::vector<size_t> pending(pixels.size());
+  for (size_t i = 0; i < pending.size(); ++i) pending[i] = i;
+  std::vector<std::int64_t> reached(pixels.size(), 0);
+  std::vector<char> decided(pixels.size(), 0);
+  int Jr = plane.WX() / 2, Ir = plane.WY() / 2;
+  for (int pass = 0; pass < kReferences && way != DeepWay::kDirect && !pending.empty(); ++pass) {
+    const PerturbationEngine engine(view, plane, way == DeepWay::kChecking, Jr, Ir);
+    if (!engine.usable()) break;
+    InParallel(pending.size(), threads, [&](size_t n) {
+      const size_t i = pending[n];
+      const PerturbedCount got = engine.Count(pixels[i].first, pixels[i].second);
+      if (got.count) out.counts[i] = {*got.count, false};
+      decided[i] = got.count.has_value();
+      reached[i] = got.undecided_at;
+    });
+    std::vector<size_t> left;
+    size_t farthest = 0;
+    for (size_t i : pending) {
+      if (decided[i]) continue;
+      if (left.empty() || reached[i] > reached[farthest]) farthest = i;
+      left.push_back(i);
+    }
+    pending.swap(left);
+    if (!pending.empty()) Jr = pixels[farthest].first, Ir = pixels[farthest].second;
+  }
+  InParallel(pending.size(), threads, [&](size_t n) {
+    thread_local std::unique_ptr<DirectLoop> loop;
+    if (!loop || loop->rule() != view.rule || loop->bits() != view.bits) {
+      loop = std::make_unique<DirectLoop>(view.rule, view.bits);
+    }
+    const size_t i = pending[n];
+    out.counts[i] = loop->Count(plane.X0(pixels[i].first), plane.Y0(pixels[i].second), plane.A(), plane.B(), view.N);
+  });
+  out.direct_pixels = static_cast<std::int64_t>(pending.size());
   return out;
 }
 

@@ -55,10 +55,14 @@ class DirectOrbit {
 // The whole loop of one pixel, with the repeat check.
 class DirectLoop {
  public:
-  DirectLoop(DeepRule rule, mpfr_prec_t bits) : orbit_(rule, bits), saved_(rule, bits) {}
+  DirectLoop(DeepRule rule, mpfr_prec_t bits) : rule_(rule), bits_(bits), orbit_(rule, bits), saved_(rule, bits) {}
   DirectCount Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N);
+  DeepRule rule() const { return rule_; }
+  mpfr_prec_t bits() const { return bits_; }
 
  private:
+  DeepRule rule_;
+  mpfr_prec_t bits_;
   DirectOrbit orbit_, saved_;
 };
 

@@ -27,7 +27,8 @@ double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
 
 }  // namespace
 
-PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking)
+PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
+                                       int Ir)
     : view_(view), plane_(plane), checking_(checking) {
   // The count of 200·M is read off a double bound of M, exactly when the
   // view's bits hold the 61 bits of 200 times a double.
@@ -35,8 +36,6 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   const unsigned L = EscapeLimit(view.rule);
   const std::int64_t last = std::max<std::int64_t>(view.N, 1);
   bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
-  // The reference point: the view's middle pixel.
-  const int Jr = plane.WX() / 2, Ir = plane.WY() / 2;
   BigReal zero(view.bits);
   mpfr_set_zero(zero, 1);
   if (IsJulia(view.rule)) {
@@ -53,8 +52,8 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   usable_ = true;
 }
 
-std::optional<std::int32_t> PerturbationEngine::Count(int J, int I) const {
-  if (!usable_) return std::nullopt;
+PerturbedCount PerturbationEngine::Count(int J, int I) const {
+  if (!usable_) return {};
   return checking_ ? Perturbed<true>(J, I) : Perturbed<false>(J, I);
 }
 
@@ -62,7 +61,7 @@ std::optional<std::int32_t> PerturbationEngine::Count(int J, int I) const {
 // (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
 // is the iteration's; neither, and the pixel is left to the direct loop.
 template <bool kCheck>
-std::optional<std::int32_t> PerturbationEngine::Perturbed(int J, int I) const {
+PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   using namespace bound;
   const DeepRule rule = view_.rule;
   const Offset& ox = column_[static_cast<size_t>(J)];
@@ -97,7 +96,7 @@ std::optional<std::int32_t> PerturbationEngine::Perturbed(int J, int I) const {
       const double h = LengthUp(z.x, z.y);
       if constexpr (kCheck) check->Hold(k, *orbit, m, a, b, E);
       if (!SurelyStays(h, Et, bounds_.stay_limit)) {
-        if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return std::nullopt;
+        if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return {std::nullopt, k};
         escaped = k;
         if constexpr (kCheck) check->Decided(k, true, M_lo, M_hi);
         break;
@@ -126,19 +125,19 @@ std::optional<std::int32_t> PerturbationEngine::Perturbed(int J, int I) const {
       ++m;
     }
   }
-  if (escaped != 0) return rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped);
-  if (rule != DeepRule::kConnset2) return 0;
+  if (escaped != 0) return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped)};
+  if (rule != DeepRule::kConnset2) return {0};
   // floor(200·M) rounded to the view's bits, which hold 200 times a double
   // exactly (as the 64-bit significand here does): a rounding that
   // never decreases, and the floor, agree at both ends of M's bounds only
   // when every M between them gives the same count.
   const long double lo = std::floor(static_cast<long double>(M_lo) * 200);
   const long double hi = std::floor(static_cast<long double>(M_hi) * 200);
-  if (lo != hi) return std::nullopt;
-  return static_cast<std::int32_t>(lo);
+  if (lo != hi) return {std::nullopt, view_.N};
+  return {static_cast<std::int32_t>(lo)};
 }
 
-template std::optional<std::int32_t> PerturbationEngine::Perturbed<true>(int, int) const;
-template std::optional<std::int32_t> PerturbationEngine::Perturbed<false>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<true>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<false>(int, int) const;
 
 }  // namespace fx

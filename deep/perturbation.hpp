@@ -21,12 +21,20 @@ namespace fx {
 // whole, 24 bytes a point.
 inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
 
+// What the fast path makes of a pixel: the direct loop's count, or nothing
+// and the iteration whose test it could not decide.
+struct PerturbedCount {
+  std::optional<std::int32_t> count;
+  std::int64_t undecided_at = 0;
+};
+
 class PerturbationEngine {
  public:
   // With `checking`, every iteration of every pixel is held to the direct
   // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
-  // connset2's M as decided; a violation throws std::logic_error.
-  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking);
+  // connset2's M as decided; a violation throws std::logic_error. The
+  // reference is the point of pixel (Jr, Ir).
+  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir);
 
   // False where the view is beyond it (a loop longer than
   // kLongestPerturbedLoop, or a last step that would overflow the
@@ -34,11 +42,11 @@ class PerturbationEngine {
   bool usable() const { return usable_; }
   // The direct loop's count of pixel (J, I), or nothing where the bound
   // cannot prove it. Safe to call from several threads at once.
-  std::optional<std::int32_t> Count(int J, int I) const;
+  PerturbedCount Count(int J, int I) const;
 
  private:
   template <bool kCheck>
-  std::optional<std::int32_t> Perturbed(int J, int I) const;
+  PerturbedCount Perturbed(int J, int I) const;
 
   DeepView view_;
   const PixelPlane& plane_;
