@@ -18,14 +18,15 @@ class BoundCheck {
   BoundCheck(DeepRule rule, const PixelPlane& plane, int J, int I);
   // Before the test of iteration k: |z_D − (Z_m + (a, b))| ≤ E, the
   // distance taken at twice the view's bits and more, rounded up.
-  void Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, double a, double b, double E);
+  void Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, long double a, long double b,
+            long double E);
   // The test as decided, then (when it did not fire) connset2's M within
   // [M_lo, M_hi]; the direct loop then completes its iteration.
-  void Decided(std::int64_t k, bool fired, double M_lo, double M_hi);
+  void Decided(std::int64_t k, bool fired, long double M_lo, long double M_hi);
 
  private:
   DirectOrbit direct_;
-  BigReal dx_, dy_;
+  BigReal dx_, dy_, t_;
   int J_, I_;
 };
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 
 #include "deep/big_real.hpp"
 #include "deep/direct_orbit.hpp"
@@ -67,35 +68,58 @@ double LengthDown(mpfr_srcptr u, mpfr_srcptr v) {
 
 void Report(const char* term, double worst) { std::printf("  %-28s worst case %.3g of its bound\n", term, worst); }
 
-TEST(BoundTerms, DifferenceStepRounding) {
-  Hostile h(1);
-  BigReal X(kExact), Y(kExact), a(kExact), b(kExact), ta(kExact), tb(kExact), s(kExact), t(kExact), u(kExact);
+// The step in a format, its inputs random doubles (with the extended
+// format, random low bits added below a double's).
+template <class T>
+double WorstDifferenceStep(std::uint64_t seed) {
+  Hostile h(seed);
+  BigReal s(kExact), t(kExact), u(kExact), ta(kExact), tb(kExact), v(kExact);
+  auto widen = [&](double d) -> T {
+    if constexpr (std::is_same_v<T, double>) {
+      return d;
+    } else {
+      return d + std::ldexp(static_cast<long double>(d), -55) * std::uniform_real_distribution<double>(-1, 1)(h.g());
+    }
+  };
+  // A random value times 2^e, e down to the format's subnormals.
+  auto widen2 = [&](double d, int e) -> T { return std::ldexp(widen(d), e); };
+  auto set = [&](mpfr_ptr to, T value) { mpfr_set_ld(to, value, MPFR_RNDN); };
   double worst = 0;
-  for (int i = 0; i < 200000; ++i) {
-    const double x = h.Value(-60, 1), y = h.Value(-60, 1);
-    const int top = h.Chance(0.2) ? -1020 : 0;  // some differences down where products are subnormal
-    double da = h.Value(top - 60, top), db = h.Value(top - 60, top);
+  for (int i = 0; i < 100000; ++i) {
+    const T x = widen(h.Value(-60, 1)), y = widen(h.Value(-60, 1));
+    // Some differences down where the products are subnormal.
+    const int top = h.Chance(0.2) ? (std::is_same_v<T, double> ? -1020 : -16380) : 0;
+    T da = widen2(h.Value(-60, 0), top), db = widen2(h.Value(-60, 0), top);
     if (h.Chance(0.2)) da = -2 * x * (1 + h.Value(-52, -40));  // 2X + a cancels
-    const double p = h.Chance(0.1) ? 0 : h.Value(top - 70, top), q = h.Value(top - 70, top);
-    DeltaStep d;
+    const T p = h.Chance(0.1) ? 0 : widen2(h.Value(-70, 0), top);
+    const T q = widen2(h.Value(-70, 0), top);
+    DeltaStep<T> d;
     {
       UpwardRounding up;
       d = StepDelta(x, y, da, db, p, q);
     }
     // The exact ((2X + a)·a − (2Y + b)·b + p, (2X + a)·b + (2Y + b)·a + q).
-    mpfr_set_d(s, 2 * x, MPFR_RNDN), mpfr_add_d(s, s, da, MPFR_RNDN);
-    mpfr_set_d(t, 2 * y, MPFR_RNDN), mpfr_add_d(t, t, db, MPFR_RNDN);
-    mpfr_mul_d(ta, s, da, MPFR_RNDN), mpfr_mul_d(u, t, db, MPFR_RNDN), mpfr_sub(ta, ta, u, MPFR_RNDN);
-    mpfr_add_d(ta, ta, p, MPFR_RNDN);
-    mpfr_mul_d(tb, s, db, MPFR_RNDN), mpfr_mul_d(u, t, da, MPFR_RNDN), mpfr_add(tb, tb, u, MPFR_RNDN);
-    mpfr_add_d(tb, tb, q, MPFR_RNDN);
-    mpfr_d_sub(ta, d.a, ta, MPFR_RNDN);
-    mpfr_d_sub(tb, d.b, tb, MPFR_RNDN);
-    const double err = LengthOneDown(ta, tb);
-    ASSERT_LE(err, d.rounding) << x << " " << y << " " << da << " " << db << " " << p << " " << q;
-    worst = std::max(worst, err / d.rounding);
+    set(s, x), mpfr_mul_2ui(s, s, 1, MPFR_RNDN), set(v, da), mpfr_add(s, s, v, MPFR_RNDN);
+    set(t, y), mpfr_mul_2ui(t, t, 1, MPFR_RNDN), set(v, db), mpfr_add(t, t, v, MPFR_RNDN);
+    set(v, da), mpfr_mul(ta, s, v, MPFR_RNDN), set(v, db), mpfr_mul(u, t, v, MPFR_RNDN);
+    mpfr_sub(ta, ta, u, MPFR_RNDN), set(v, p), mpfr_add(ta, ta, v, MPFR_RNDN);
+    set(v, db), mpfr_mul(tb, s, v, MPFR_RNDN), set(v, da), mpfr_mul(u, t, v, MPFR_RNDN);
+    mpfr_add(tb, tb, u, MPFR_RNDN), set(v, q), mpfr_add(tb, tb, v, MPFR_RNDN);
+    set(v, d.a), mpfr_sub(ta, v, ta, MPFR_RNDN);
+    set(v, d.b), mpfr_sub(tb, v, tb, MPFR_RNDN);
+    mpfr_abs(ta, ta, MPFR_RNDN), mpfr_abs(tb, tb, MPFR_RNDN), mpfr_add(ta, ta, tb, MPFR_RNDN);
+    set(v, d.rounding);
+    EXPECT_LE(mpfr_cmp(ta, v), 0) << static_cast<double>(x) << " " << static_cast<double>(da);
+    if (mpfr_cmp(ta, v) > 0) break;
+    mpfr_div(ta, ta, v, MPFR_RNDN);
+    worst = std::max(worst, mpfr_get_d(ta, MPFR_RNDN));
   }
-  Report("difference's step", worst);
+  return worst;
+}
+
+TEST(BoundTerms, DifferenceStepRounding) {
+  Report("difference's step, double", WorstDifferenceStep<double>(1));
+  Report("difference's step, extended", WorstDifferenceStep<long double>(11));
 }
 
 // The reference's doubles: r ≥ |X − Zx| + |Y − Zy| at every point,
@@ -114,17 +138,23 @@ TEST(BoundTerms, ReferenceToDoubles) {
       {"1e-200", "1", "-0.123", "0.745", 9, 384},
   };
   for (const Start& st : starts) {
-    BigReal sx(st.bits), sy(st.bits), cx(st.bits), cy(st.bits), ex(kExact), ey(kExact);
+    BigReal sx(st.bits), sy(st.bits), cx(st.bits), cy(st.bits), ex(kExact), ey(kExact), t(kExact);
     mpfr_set_str(sx, st.sx, 10, MPFR_RNDN), mpfr_set_str(sy, st.sy, 10, MPFR_RNDN);
     mpfr_set_str(cx, st.cx, 10, MPFR_RNDN), mpfr_set_str(cy, st.cy, 10, MPFR_RNDN);
     const ReferenceOrbit orbit(sx, sy, cx, cy, st.L, 3000, true);
     ASSERT_GE(orbit.last(), 2);
     for (std::int64_t i = 0; i <= orbit.last(); ++i) {
-      mpfr_sub_d(ex, orbit.ExactX(i), orbit[i].X, MPFR_RNDN);
-      mpfr_sub_d(ey, orbit.ExactY(i), orbit[i].Y, MPFR_RNDN);
+      mpfr_sub_d(ex, orbit.ExactX(i), orbit.At<double>(i).X, MPFR_RNDN);
+      mpfr_sub_d(ey, orbit.ExactY(i), orbit.At<double>(i).Y, MPFR_RNDN);
       const double err = LengthOneDown(ex, ey);
-      ASSERT_LE(err, orbit[i].r) << st.cx << " at " << i;
-      if (orbit[i].r > 0) worst = std::max(worst, err / orbit[i].r);
+      ASSERT_LE(err, orbit.At<double>(i).r) << st.cx << " at " << i;
+      if (orbit.At<double>(i).r > 0) worst = std::max(worst, err / orbit.At<double>(i).r);
+      // In the extended format.
+      const ReferencePoint<long double>& w = orbit.At<long double>(i);
+      mpfr_set_ld(t, w.X, MPFR_RNDN), mpfr_sub(ex, orbit.ExactX(i), t, MPFR_RNDN);
+      mpfr_set_ld(t, w.Y, MPFR_RNDN), mpfr_sub(ey, orbit.ExactY(i), t, MPFR_RNDN);
+      mpfr_abs(ex, ex, MPFR_RNDN), mpfr_abs(ey, ey, MPFR_RNDN), mpfr_add(ex, ex, ey, MPFR_RNDN);
+      ASSERT_LE(mpfr_cmp_ld(ex, w.r), 0) << st.cx << " at " << i;
     }
   }
   Report("reference's doubles", worst);
@@ -136,7 +166,7 @@ TEST(BoundTerms, PixelOffset) {
   Hostile h(2);
   double worst = 0;
   for (long bits : {64L, 128L, 384L, 1200L}) {
-    BigReal v(bits), ref(bits), exact(kExact);
+    BigReal v(bits), ref(bits), exact(kExact), t(kExact);
     for (int i = 0; i < 4000; ++i) {
       const double base = h.Value(-40, 2);
       mpfr_set_d(ref, base, MPFR_RNDN);
@@ -158,11 +188,15 @@ TEST(BoundTerms, PixelOffset) {
       if (bits >= 1200 && i % 8 == 1) mpfr_mul_2si(ref, ref, -1040, MPFR_RNDN), mpfr_mul_2si(v, v, -1040, MPFR_RNDN);
       const Offset o = OffsetOf(v, ref);
       mpfr_sub(exact, v, ref, MPFR_RNDN);
-      mpfr_d_sub(exact, o.d, exact, MPFR_RNDN);
+      mpfr_set_ld(t, o.wide.d, MPFR_RNDN);
+      mpfr_sub(t, t, exact, MPFR_RNDN);
+      mpfr_abs(t, t, MPFR_RNDN);
+      ASSERT_LE(mpfr_cmp_ld(t, o.wide.err), 0);
+      mpfr_d_sub(exact, o.narrow.d, exact, MPFR_RNDN);
       mpfr_abs(exact, exact, MPFR_RNDN);
       const double err = mpfr_get_d(exact, MPFR_RNDD);
-      ASSERT_LE(err, o.err);
-      if (o.err > 0) worst = std::max(worst, err / o.err);
+      ASSERT_LE(err, o.narrow.err);
+      if (o.narrow.err > 0) worst = std::max(worst, err / o.narrow.err);
     }
   }
   Report("pixel's offset", worst);
@@ -321,17 +355,17 @@ TEST(BoundTerms, WholeStepAlongTheError) {
       if (direct.Test() || ref.Test()) continue;  // steps that are never taken
       direct.Step();
       ref.Step();
-      const ReferencePoint P{mpfr_get_d(Zx, MPFR_RNDN), mpfr_get_d(Zy, MPFR_RNDN), 0};
+      const ReferencePoint<double> P{mpfr_get_d(Zx, MPFR_RNDN), mpfr_get_d(Zy, MPFR_RNDN), 0};
       mpfr_sub_d(ex, Zx, P.X, MPFR_RNDN), mpfr_sub_d(ey, Zy, P.Y, MPFR_RNDN);
       mpfr_abs(ex, ex, MPFR_RNDN), mpfr_abs(ey, ey, MPFR_RNDN), mpfr_add(ex, ex, ey, MPFR_RNDU);
       const double r = mpfr_get_d(ex, MPFR_RNDU);
       double E1, a1, b1;
       {
         UpwardRounding up;
-        const ReadPoint z = ReadPointOf(P.X, P.Y, r, a, b);
-        const DeltaStep d = StepDelta(P.X, P.Y, a, b, ox.d, oy.d);
+        const ReadPoint<double> z = ReadPointOf(P.X, P.Y, r, a, b);
+        const DeltaStep<double> d = StepDelta(P.X, P.Y, a, b, ox.narrow.d, oy.narrow.d);
         E1 = GrownBound(E, LengthUp(z.x, z.y) + z.w, r, a, b, d.rounding,
-                        (ox.err + oy.err) + 2 * vb.step_rounding);
+                        (ox.narrow.err + oy.narrow.err) + 2 * vb.step_rounding);
         a1 = d.a, b1 = d.b;
       }
       mpfr_sub(ex, direct.x(), ref.x(), MPFR_RNDN), mpfr_sub_d(ex, ex, a1, MPFR_RNDN);

@@ -30,8 +30,7 @@ double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
 PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
                                        int Ir)
     : view_(view), plane_(plane), checking_(checking) {
-  // The count of 200·M is read off a double bound of M, exactly when the
-  // view's bits hold the 61 bits of 200 times a double.
+  // connset2's bounds of M are read into the view's bits exactly.
   if (view.N > kLongestPerturbedLoop || view.bits < 64 || view.WX < 2 || view.WY < 2) return;
   const unsigned L = EscapeLimit(view.rule);
   const std::int64_t last = std::max<std::int64_t>(view.N, 1);
@@ -54,32 +53,34 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
 
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
   if (!usable_) return {};
-  return checking_ ? Perturbed<true>(J, I) : Perturbed<false>(J, I);
+  PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
+  if (got.count) return got;
+  return checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
 }
 
 // The direct loop's iterations, each with its test decided from the bound
 // (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
 // is the iteration's; neither, and the pixel is left to the direct loop.
-template <bool kCheck>
+template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   using namespace bound;
   const DeepRule rule = view_.rule;
-  const Offset& ox = column_[static_cast<size_t>(J)];
-  const Offset& oy = row_[static_cast<size_t>(I)];
+  const OffsetIn<T>& ox = column_[static_cast<size_t>(J)].In<T>();
+  const OffsetIn<T>& oy = row_[static_cast<size_t>(I)].In<T>();
   std::optional<BoundCheck> check;
   if constexpr (kCheck) check.emplace(rule, plane_, J, I);
   std::int64_t escaped = 0;
-  double M_lo = 4, M_hi = 4;  // connset2: M lies between them
+  T M_lo = 4, M_hi = 4;  // connset2: M lies between them
   {
     UpwardRounding up;
-    const double offset_err = ox.err + oy.err;
-    const double both_roundings = 2 * bounds_.step_rounding;
+    const T offset_err = ox.err + oy.err;
+    const T both_roundings = 2 * static_cast<T>(bounds_.step_rounding);
     // The start: connset5 at 0 = Z_0; connset2 at its point c, Z_1 + Δc;
     // the Julia sets at their point, the view's reference start plus Δ.
     // The connection sets add Δc every step, and its error with it.
     const ReferenceOrbit* orbit = from_zero_.get();
     std::int64_t m = 0;
-    double a = 0, b = 0, E = 0, p = 0, q = 0, per_step = both_roundings;
+    T a = 0, b = 0, E = 0, p = 0, q = 0, per_step = both_roundings;
     if (rule == DeepRule::kConnset5 || rule == DeepRule::kConnset2) {
       p = ox.d;
       q = oy.d;
@@ -90,10 +91,10 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
       a = ox.d, b = oy.d, E = offset_err;
     }
     for (std::int64_t k = 1; k <= view_.N; ++k) {
-      const ReferencePoint& P = (*orbit)[m];
-      const ReadPoint z = ReadPointOf(P.X, P.Y, P.r, a, b);
-      const double Et = E + z.w;
-      const double h = LengthUp(z.x, z.y);
+      const ReferencePoint<T>& P = orbit->At<T>(m);
+      const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
+      const T Et = E + z.w;
+      const T h = LengthUp(z.x, z.y);
       if constexpr (kCheck) check->Hold(k, *orbit, m, a, b, E);
       if (!SurelyStays(h, Et, bounds_.stay_limit)) {
         if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return {std::nullopt, k};
@@ -108,7 +109,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
       if constexpr (kCheck) check->Decided(k, false, M_lo, M_hi);
       if (k == view_.N) break;
       // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
-      double X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
+      T X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
       // The rebase: where the pixel's point is nearer 0 than its
       // difference (the reference's point is not near it), or the
       // reference ends, the difference starts again against the orbit of
@@ -119,7 +120,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
         m = 0;
         X = 0, Y = 0, r = 0, hw = h;
       }
-      const DeltaStep d = StepDelta(X, Y, a, b, p, q);
+      const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q);
       E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
       a = d.a, b = d.b;
       ++m;
@@ -127,17 +128,23 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   }
   if (escaped != 0) return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped)};
   if (rule != DeepRule::kConnset2) return {0};
-  // floor(200·M) rounded to the view's bits, which hold 200 times a double
-  // exactly (as the 64-bit significand here does): a rounding that
-  // never decreases, and the floor, agree at both ends of M's bounds only
-  // when every M between them gives the same count.
-  const long double lo = std::floor(static_cast<long double>(M_lo) * 200);
-  const long double hi = std::floor(static_cast<long double>(M_hi) * 200);
-  if (lo != hi) return {std::nullopt, view_.N};
+  // floor(200·M) rounded to the view's bits, as the direct loop has it,
+  // at both ends of M's bounds: a rounding never decreases, nor does the
+  // floor, so where the two agree every M between them gives that count.
+  BigReal scaled(view_.bits);
+  auto count_of = [&](T M) {
+    mpfr_set_ld(scaled, M, MPFR_RNDN);  // exact: the view has at least 64 bits
+    mpfr_mul_ui(scaled, scaled, 200, MPFR_RNDN);
+    return mpfr_get_si(scaled, MPFR_RNDD);
+  };
+  const long lo = count_of(M_lo);
+  if (lo != count_of(M_hi)) return {std::nullopt, view_.N};
   return {static_cast<std::int32_t>(lo)};
 }
 
-template PerturbedCount PerturbationEngine::Perturbed<true>(int, int) const;
-template PerturbedCount PerturbationEngine::Perturbed<false>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int) const;
 
 }  // namespace fx

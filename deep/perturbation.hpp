@@ -3,7 +3,9 @@
 // plus a difference in doubles, carrying a running bound on how far it can
 // be from the direct loop's orbit, and deciding each of the loop's tests
 // only where the bound proves the direct loop decides it the same way.
-// Where it cannot, the pixel is left to the direct loop, from its start.
+// A pixel the doubles cannot decide is tried again with the difference in
+// the 64-bit extended format, whose rounding is 2^-11 of theirs; where
+// that cannot either, the pixel is left to the direct loop, from its start.
 // The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
 #include <cstdint>
 #include <memory>
@@ -45,7 +47,7 @@ class PerturbationEngine {
   PerturbedCount Count(int J, int I) const;
 
  private:
-  template <bool kCheck>
+  template <bool kCheck, class T>
   PerturbedCount Perturbed(int J, int I) const;
 
   DeepView view_;

@@ -1,9 +1,11 @@
 #pragma once
 // A reference orbit: the direct loop's own points of one start under
 // z² + c in the view's bits, computed once a view in time that grows with
-// its length, not with the pixels, and kept as the nearest doubles with a
-// bound of their distance from the exact points.
+// its length, not with the pixels, and kept as the nearest doubles and the
+// nearest extended values, each with a bound of its distance from the
+// exact point.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "deep/big_real.hpp"
@@ -11,9 +13,11 @@
 
 namespace fx {
 
+// A point in a format: double, or the 64-bit extended format.
+template <class T>
 struct ReferencePoint {
-  double X, Y;  // the nearest doubles
-  double r;     // ≥ |X − Zx| + |Y − Zy|
+  T X, Y;  // the nearest values of the format
+  T r;     // ≥ |X − Zx| + |Y − Zy|
 };
 
 class ReferenceOrbit {
@@ -26,14 +30,22 @@ class ReferenceOrbit {
   ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
                  std::int64_t last_wanted, bool keep_exact);
 
-  const ReferencePoint& operator[](std::int64_t i) const { return points_[static_cast<size_t>(i)]; }
+  template <class T>
+  const ReferencePoint<T>& At(std::int64_t i) const {
+    if constexpr (std::is_same_v<T, double>) {
+      return narrow_[static_cast<size_t>(i)];
+    } else {
+      return wide_[static_cast<size_t>(i)];
+    }
+  }
   // The index of the last point kept; a step from it has no reference.
-  std::int64_t last() const { return static_cast<std::int64_t>(points_.size()) - 1; }
+  std::int64_t last() const { return static_cast<std::int64_t>(narrow_.size()) - 1; }
   mpfr_srcptr ExactX(std::int64_t i) const { return exact_x_[static_cast<size_t>(i)]; }
   mpfr_srcptr ExactY(std::int64_t i) const { return exact_y_[static_cast<size_t>(i)]; }
 
  private:
-  std::vector<ReferencePoint> points_;
+  std::vector<ReferencePoint<double>> narrow_;
+  std::vector<ReferencePoint<long double>> wide_;
   std::vector<BigReal> exact_x_, exact_y_;
 };
 

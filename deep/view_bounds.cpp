@@ -41,18 +41,25 @@ ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1) {
 
 Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref) {
   const mpfr_prec_t p = std::max(mpfr_get_prec(v), mpfr_get_prec(ref)) + 64;
-  BigReal d(p), e(p), t(p);
+  BigReal d(p), e(p), t(p), f(p);
   mpfr_sub(d, v, ref, MPFR_RNDN);  // within 2^-p·|d| of v − ref
-  Offset o{};
-  o.d = mpfr_get_d(d, MPFR_RNDN);
-  // d − Δ is exact at p bits (Δ is d rounded to a coarser grid); rounded
-  // up all the same.
-  mpfr_sub_d(e, d, o.d, MPFR_RNDU);
-  mpfr_abs(e, e, MPFR_RNDN);
   mpfr_abs(t, d, MPFR_RNDN);
   mpfr_mul_2si(t, t, -p, MPFR_RNDU);
-  mpfr_add(e, e, t, MPFR_RNDU);
-  o.err = mpfr_get_d(e, MPFR_RNDU);
+  // d − Δ is exact at p bits (Δ is d rounded to a coarser grid); rounded
+  // up all the same.
+  auto error_of = [&](auto rounded) {
+    mpfr_set_ld(f, static_cast<long double>(rounded), MPFR_RNDN);  // exact: p ≥ 64
+    mpfr_sub(e, d, f, MPFR_RNDU);
+    mpfr_abs(e, e, MPFR_RNDN);
+    mpfr_add(e, e, t, MPFR_RNDU);
+  };
+  Offset o{};
+  o.narrow.d = mpfr_get_d(d, MPFR_RNDN);
+  error_of(o.narrow.d);
+  o.narrow.err = mpfr_get_d(e, MPFR_RNDU);
+  o.wide.d = mpfr_get_ld(d, MPFR_RNDN);
+  error_of(o.wide.d);
+  o.wide.err = mpfr_get_ld(e, MPFR_RNDU);
   return o;
 }
 

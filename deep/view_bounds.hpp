@@ -4,6 +4,8 @@
 // from the reference as a double with the bound of its error.
 #include <mpfr.h>
 
+#include <type_traits>
+
 namespace fx {
 
 // u = 2^-bits, the view's rounding: a correctly rounded result is within
@@ -22,11 +24,25 @@ struct ViewBounds {
 };
 ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1);
 
-// Δ, the nearest double to v − ref (v, ref of the view's bits), and
-// err ≥ |Δ − (v − ref)|: the difference is taken at 64 bits more, and the
-// two roundings (the difference's and the double's) are bounded apart.
+// Δ, the nearest value of a format to v − ref (v, ref of the view's bits),
+// and err ≥ |Δ − (v − ref)|: the difference is taken at 64 bits more, and
+// the two roundings (the difference's and the format's) are bounded apart.
+template <class T>
+struct OffsetIn {
+  T d, err;
+};
+// The offset in double and in the 64-bit extended format.
 struct Offset {
-  double d, err;
+  OffsetIn<double> narrow;
+  OffsetIn<long double> wide;
+  template <class T>
+  const OffsetIn<T>& In() const {
+    if constexpr (std::is_same_v<T, double>) {
+      return narrow;
+    } else {
+      return wide;
+    }
+  }
 };
 Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref);
 
