@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,8 +23,9 @@ DeepWay DeepWayOfHost() {
 
 namespace {
 
-// body(i) for every i below n, on `threads` threads taking runs of 16 in
-// turn; the first exception stops them all and is thrown again here.
+// body(first, count) for runs of up to 16 of the indices below n, on
+// `threads` threads taking them in turn; the first exception stops them
+// all and is thrown again here.
 template <class Body>
 void InParallel(size_t n, int threads, const Body& body) {
   std::atomic<size_t> next{0};
@@ -35,7 +35,7 @@ void InParallel(size_t n, int threads, const Body& body) {
     try {
       constexpr size_t kRun = 16;
       for (size_t first = next.fetch_add(kRun); first < n; first = next.fetch_add(kRun)) {
-        for (size_t i = first; i < std::min(first + kRun, n); ++i) body(i);
+        body(first, std::min(kRun, n - first));
       }
     } catch (...) {
       std::lock_guard lock(failure_lock);
@@ -71,12 +71,17 @@ DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<
   for (int pass = 0; pass < kReferences && way != DeepWay::kDirect && !pending.empty(); ++pass) {
     const PerturbationEngine engine(view, plane, way == DeepWay::kChecking, Jr, Ir);
     if (!engine.usable()) break;
-    InParallel(pending.size(), threads, [&](size_t n) {
-      const size_t i = pending[n];
-      const PerturbedCount got = engine.Count(pixels[i].first, pixels[i].second);
-      if (got.count) out.counts[i] = {*got.count, false};
-      decided[i] = got.count.has_value();
-      reached[i] = got.undecided_at;
+    InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+      std::pair<int, int> run[16];
+      PerturbedCount got[16];
+      for (size_t n = 0; n < count; ++n) run[n] = pixels[pending[first + n]];
+      engine.CountMany(run, count, got);
+      for (size_t n = 0; n < count; ++n) {
+        const size_t i = pending[first + n];
+        if (got[n].count) out.counts[i] = {*got[n].count, false};
+        decided[i] = got[n].count.has_value();
+        reached[i] = got[n].undecided_at;
+      }
     });
     std::vector<size_t> left;
     size_t farthest = 0;
@@ -88,13 +93,12 @@ DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<
     pending.swap(left);
     if (!pending.empty()) Jr = pixels[farthest].first, Ir = pixels[farthest].second;
   }
-  InParallel(pending.size(), threads, [&](size_t n) {
-    thread_local std::unique_ptr<DirectLoop> loop;
-    if (!loop || loop->rule() != view.rule || loop->bits() != view.bits) {
-      loop = std::make_unique<DirectLoop>(view.rule, view.bits);
+  InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+    DirectLoop loop(view.rule, view.bits);
+    for (size_t n = first; n < first + count; ++n) {
+      const size_t i = pending[n];
+      out.counts[i] = loop.Count(plane.X0(pixels[i].first), plane.Y0(pixels[i].second), plane.A(), plane.B(), view.N);
     }
-    const size_t i = pending[n];
-    out.counts[i] = loop->Count(plane.X0(pixels[i].first), plane.Y0(pixels[i].second), plane.A(), plane.B(), view.N);
   });
   out.direct_pixels = static_cast<std::int64_t>(pending.size());
   return out;

@@ -6,7 +6,9 @@
 
 #include "deep/bound_check.hpp"
 #include "deep/bound_terms.hpp"
+#include "deep/perturbation_lanes.hpp"
 #include "deep/upward_rounding.hpp"
+#include "orbit/lane_width.hpp"
 
 namespace fx {
 namespace {
@@ -46,9 +48,50 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   }
   // A rebase goes to the orbit's index 0 and steps to its index 1.
   if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
+  for (std::int64_t i = 0; i <= from_zero_->last(); ++i) lane_points_.push_back(from_zero_->At<double>(i));
+  if (view_start_) {
+    for (std::int64_t i = 0; i <= view_start_->last(); ++i) lane_points_.push_back(view_start_->At<double>(i));
+  }
   for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
   for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
   usable_ = true;
+}
+
+bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
+
+void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
+  if (!usable_ || checking_ || !HavePerturbedLanes()) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Count(pixels[i].first, pixels[i].second);
+    return;
+  }
+  DoubleTier(pixels, n, out, true);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out[i].count) out[i] = Perturbed<false, long double>(pixels[i].first, pixels[i].second);
+  }
+}
+
+void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
+                                    bool lanes) const {
+  if (!usable_) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = {};
+    return;
+  }
+  if (!lanes) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Perturbed<false, double>(pixels[i].first, pixels[i].second);
+    return;
+  }
+  const std::int64_t zero_last = from_zero_->last();
+  const LaneView laid{view_.rule,
+                      view_.N,
+                       view_.bits,
+                       lane_points_.data(),
+                       zero_last,
+                       zero_last + 1,
+                       view_start_ ? zero_last + 1 + view_start_->last() : 0,
+                       column_.data(),
+                       row_.data(),
+                       bounds_};
+  PerturbedLanes(laid, pixels, n, out);
 }
 
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
@@ -127,18 +170,21 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
     }
   }
   if (escaped != 0) return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped)};
+  return StayedCount(rule, view_.N, M_lo, M_hi, view_.bits);
+}
+
+// A rounding never decreases, nor does the floor: where the two bounds of
+// M give one count, every M between them does.
+PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long double M_hi, mpfr_prec_t bits) {
   if (rule != DeepRule::kConnset2) return {0};
-  // floor(200·M) rounded to the view's bits, as the direct loop has it,
-  // at both ends of M's bounds: a rounding never decreases, nor does the
-  // floor, so where the two agree every M between them gives that count.
-  BigReal scaled(view_.bits);
-  auto count_of = [&](T M) {
-    mpfr_set_ld(scaled, M, MPFR_RNDN);  // exact: the view has at least 64 bits
+  BigReal scaled(bits);
+  auto count_of = [&](long double M) {
+    mpfr_set_ld(scaled, M, MPFR_RNDN);  // exact: at least 64 bits
     mpfr_mul_ui(scaled, scaled, 200, MPFR_RNDN);
     return mpfr_get_si(scaled, MPFR_RNDD);
   };
   const long lo = count_of(M_lo);
-  if (lo != count_of(M_hi)) return {std::nullopt, view_.N};
+  if (lo != count_of(M_hi)) return {std::nullopt, N};
   return {static_cast<std::int32_t>(lo)};
 }
 

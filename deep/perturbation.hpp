@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "deep/deep_view.hpp"
@@ -30,6 +31,11 @@ struct PerturbedCount {
   std::int64_t undecided_at = 0;
 };
 
+// The count of a pixel none of whose tests fired: 0, or connset2's
+// floor(200·M) rounded to the view's bits, where every M between the two
+// bounds gives the same (the view has at least 64 bits).
+PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long double M_hi, mpfr_prec_t bits);
+
 class PerturbationEngine {
  public:
   // With `checking`, every iteration of every pixel is held to the direct
@@ -45,6 +51,12 @@ class PerturbationEngine {
   // The direct loop's count of pixel (J, I), or nothing where the bound
   // cannot prove it. Safe to call from several threads at once.
   PerturbedCount Count(int J, int I) const;
+  // Count of each of the n pixels, in the vector lanes where the machine
+  // has them (not in the checking mode, which holds the scalar loop).
+  void CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
+  // The doubles alone, in the lanes (which must be there) or the scalar
+  // loop: the two give the same, which the tests hold.
+  void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
 
  private:
   template <bool kCheck, class T>
@@ -58,6 +70,7 @@ class PerturbationEngine {
   std::vector<Offset> column_, row_;  // each pixel's offset from the reference
   std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
   std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point
+  std::vector<ReferencePoint<double>> lane_points_;  // both orbits, one after the other, for the lanes
 };
 
 }  // namespace fx

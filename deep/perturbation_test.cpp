@@ -13,6 +13,7 @@
 #include <string>
 
 #include "deep/deep_picture.hpp"
+#include "deep/perturbation_lanes.hpp"
 
 namespace fx {
 namespace {
@@ -159,6 +160,28 @@ TEST(Perturbation, CheckingModeHoldsEveryIteration) {
     DeepCounts checked;
     ASSERT_NO_THROW(checked = CountDeepView(c.view, DeepWay::kChecking));
     for (size_t i = 0; i < direct.counts.size(); ++i) ASSERT_EQ(checked.counts[i], direct.counts[i]) << i;
+  }
+}
+
+// The vector lanes against the scalar double loop on every view of the
+// table: the same count, or the same undecided iteration, for every pixel.
+TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
+  if (!HavePerturbedLanes()) GTEST_SKIP() << "no AVX-512 here";
+  for (const Case& c : Views()) {
+    SCOPED_TRACE(c.name);
+    const PixelPlane plane(c.view);
+    const PerturbationEngine engine(c.view, plane, false, c.view.WX / 2, c.view.WY / 2);
+    std::vector<std::pair<int, int>> pixels;
+    for (int I = 0; I < c.view.WY; ++I) {
+      for (int J = 0; J < c.view.WX; ++J) pixels.emplace_back(J, I);
+    }
+    std::vector<PerturbedCount> lanes(pixels.size()), scalar(pixels.size());
+    engine.DoubleTier(pixels.data(), pixels.size(), lanes.data(), true);
+    engine.DoubleTier(pixels.data(), pixels.size(), scalar.data(), false);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      ASSERT_EQ(lanes[i].count, scalar[i].count) << i;
+      ASSERT_EQ(lanes[i].undecided_at, scalar[i].undecided_at) << i;
+    }
   }
 }
 
