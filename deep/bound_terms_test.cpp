@@ -205,11 +205,12 @@ TEST(BoundTerms, PixelOffset) {
 // The view's own rounding of one step of z² + c from a point at the limit
 // (x² + y² up to L·(1 + 3u)) and c as large as allowed: within
 // step_rounding of the exact step, for the direct loop and the reference
-// alike (the same code).
+// alike (the same code), in both formats (the extended one tight beyond
+// the doubles' range, at 1200 bits).
 TEST(BoundTerms, ViewsOwnStepRounding) {
   Hostile h(3);
   double worst = 0;
-  for (long bits : {64L, 128L, 384L}) {
+  for (long bits : {64L, 128L, 384L, 1200L}) {
     for (unsigned L : {4u, 9u}) {
       const double c1 = 2.5;
       ViewBounds vb = BoundsOf(bits, L, c1);
@@ -238,9 +239,12 @@ TEST(BoundTerms, ViewsOwnStepRounding) {
         mpfr_mul(ey, x, y, MPFR_RNDN), mpfr_mul_2ui(ey, ey, 1, MPFR_RNDN), mpfr_add(ey, ey, cy, MPFR_RNDN);
         mpfr_sub(ex, orbit.x(), ex, MPFR_RNDN);
         mpfr_sub(ey, orbit.y(), ey, MPFR_RNDN);
-        const double err = LengthDown(ex, ey);
-        ASSERT_LE(err, vb.step_rounding) << bits;
-        worst = std::max(worst, err / vb.step_rounding);
+        mpfr_hypot(t, ex, ey, MPFR_RNDD);
+        ASSERT_LE(mpfr_cmp_d(t, vb.step_rounding), 0) << bits;
+        ASSERT_LE(mpfr_cmp_ld(t, vb.step_rounding_wide), 0) << bits;
+        mpfr_set_ld(ex, vb.step_rounding_wide, MPFR_RNDN);
+        mpfr_div(t, t, ex, MPFR_RNDN);
+        worst = std::max(worst, mpfr_get_d(t, MPFR_RNDN));
       }
     }
   }

@@ -117,7 +117,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   {
     UpwardRounding up;
     const T offset_err = ox.err + oy.err;
-    const T both_roundings = 2 * static_cast<T>(bounds_.step_rounding);
+    const T both_roundings = 2 * bounds_.StepRounding<T>();
     // The start: connset5 at 0 = Z_0; connset2 at its point c, Z_1 + Δc;
     // the Julia sets at their point, the view's reference start plus Δ.
     // The connection sets add Δc every step, and its error with it.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "deep/deep_picture.hpp"
@@ -128,6 +129,8 @@ std::vector<Case> Views() {
       {"rabbit's edge 1e-20", AroundBeta(R::kFillset10, 128, "-0.123", "0.745", "1e-20", 2000)},
       {"rabbit's edge 1e-20, fillset11", AroundBeta(R::kFillset11, 128, "-0.123", "0.745", "1e-20", 2000)},
       {"rabbit at 0, 1e-12", Around(R::kFillset10, 96, "0", "0", "1e-12", 500)},
+      // Differences below the doubles' range: the extended tier's.
+      {"tip 1e-320, below the doubles", Around(R::kConnset5, 1200, "0", "1", "1e-320", 3000, 16, 10)},
   };
   return cases;
 }
@@ -161,6 +164,27 @@ TEST(Perturbation, CheckingModeHoldsEveryIteration) {
     ASSERT_NO_THROW(checked = CountDeepView(c.view, DeepWay::kChecking));
     for (size_t i = 0; i < direct.counts.size(); ++i) ASSERT_EQ(checked.counts[i], direct.counts[i]) << i;
   }
+}
+
+// The host setting chooses the way: FX_DEEP=direct or check.
+TEST(Perturbation, HostSettingChoosesTheWay) {
+  const struct {
+    const char* value;
+    DeepWay way;
+  } cases[] = {{"direct", DeepWay::kDirect}, {"check", DeepWay::kChecking}, {"", DeepWay::kPerturbation},
+               {"fast", DeepWay::kPerturbation}, {nullptr, DeepWay::kPerturbation}};
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      setenv("FX_DEEP", c.value, 1);
+    } else {
+      unsetenv("FX_DEEP");
+    }
+    EXPECT_EQ(DeepWayOfHost(), c.way) << (c.value ? c.value : "unset");
+  }
+  unsetenv("FX_DEEP");
+  // The direct way computes every pixel the direct way.
+  const DeepView view = Views()[1].view;
+  EXPECT_EQ(CountDeepView(view, DeepWay::kDirect).direct_pixels, view.WX * view.WY);
 }
 
 // The vector lanes against the scalar double loop on every view of the

@@ -36,6 +36,7 @@ ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1) {
   mpfr_set_ui_2exp(root, 6, mpfr_get_emin(), MPFR_RNDU);
   mpfr_add(s, s, root, MPFR_RNDU);
   b.step_rounding = mpfr_get_d(s, MPFR_RNDU);
+  b.step_rounding_wide = mpfr_get_ld(s, MPFR_RNDU);
   return b;
 }
 

@@ -19,8 +19,19 @@ struct ViewBounds {
   // x² + y² ≤ L·(1 + 3u) and |cx| + |cy| ≤ c1: each of its six
   // operations rounds by at most u of its result, and these results are
   // at most 5.0001·L + 1.0001·c1 together (X2 + Y2, X2 − Y2, the new x,
-  // 2·x·y, the new y); plus 2^emin for each should one underflow.
+  // 2·x·y, the new y); plus 2^emin for each should one underflow. In
+  // double, and in the extended format, whose range keeps it tight where
+  // the view has over a thousand bits.
   double step_rounding;
+  long double step_rounding_wide;
+  template <class T>
+  T StepRounding() const {
+    if constexpr (std::is_same_v<T, double>) {
+      return step_rounding;
+    } else {
+      return step_rounding_wide;
+    }
+  }
 };
 ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1);
 
