@@ -1,5 +1,8 @@
 #include "deep/perturbation_lanes.hpp"
 
+// GCC 12 takes the intrinsics' own undefined starting vectors (of gather,
+// sqrt, reduce) for values used before they are set.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include "deep/bound_terms.hpp"
