@@ -28,14 +28,16 @@ struct Format;
 template <>
 struct Format<double> {
   static constexpr double kUlp = 0x1p-52;
-  static constexpr double kTwoAndUlp = 0x1.0000000000001p+1;  // 2 + 2^-51 ≥ 2 + kUlp
-  // At least the four products' smallest subnormal each, and kUlp of them again.
+  static constexpr double kFourUlps = 0x1.0000000000002p-50;  // 4·kUlp + 8·kUlp²
+  static constexpr double kUlpAndSquare = 0x1.0000000000001p-52;  // kUlp + kUlp²
+  // 8η, η the smallest subnormal.
   static constexpr double kUnderflow = 0x1p-1071;
 };
 template <>
 struct Format<long double> {
   static constexpr long double kUlp = 0x1p-63L;
-  static constexpr long double kTwoAndUlp = 0x1.0000000000000002p+1L;  // 2 + 2^-62
+  static constexpr long double kFourUlps = 0x1.0000000000000004p-61L;
+  static constexpr long double kUlpAndSquare = 0x1.0000000000000002p-63L;
   static constexpr long double kUnderflow = 0x1p-16442L;
 };
 
@@ -103,27 +105,33 @@ T SquareLower(T x, T y, T Et, double shrink2) {
 // The difference's step δ' = 2·Ẑ·δ + δ² + Δc in the format, as
 // ((2X + a)·a − (2Y + b)·b + p, (2X + a)·b + (2Y + b)·a + q), and an upper
 // bound of its rounding: each of the ten operations moves its result by at
-// most kUlp of it (the doubling is exact; a product's result also by up to
-// the smallest subnormal, η), and the roundings of s = 2X + a and
-// t = 2Y + b reach the result through the products, times |a| or |b|.
-// With Q = (|s| + |t|)·(|a| + |b|), the four products are at most
-// Q·(1 + kUlp) + 4η together, so the whole is at most
-//   kUlp·(|a'| + |b'| + |x3| + |y3| + (2 + kUlp)·Q) + 4η·(1 + kUlp) + 4η
-// which `rounding` bounds from above.
+// most kUlp = u of it (the doubling is exact; a product's result also by up
+// to the smallest subnormal, η), and the roundings of s = 2X + a and
+// t = 2Y + b reach the result through the products, times |a| or |b|: in
+// all at most u·(|a'| + |b'| + |x3| + |y3|) + u·P + 4η + u·Q, with
+// Q = (|s| + |t|)·(|a| + |b|) and P ≤ Q·(1 + u) + 4η the four products'
+// magnitudes. Each sum is at most its operands' magnitudes times (1 + u),
+// so |x3| + |y3| ≤ P·(1 + u) and |a'| + |b'| ≤ (P·(1 + u) + |p| + |q|)·
+// (1 + u), and the whole is at most
+//   u·Q·((1 + u)²·(2 + u) + 2 + u) + u·(1 + u)·(|p| + |q|) + 5η
+//   ≤ (4u + 8u²)·Q + pq,   pq = (u + u²)·(|p| + |q|) + 8η,
+// pq the pixel's own, the same every step (StepRoundingOfOffset).
+template <class T>
+T StepRoundingOfOffset(T p, T q) {
+  return Format<T>::kUlpAndSquare * (std::fabs(p) + std::fabs(q)) + Format<T>::kUnderflow;
+}
 template <class T>
 struct DeltaStep {
   T a, b, rounding;
 };
 template <class T>
-DeltaStep<T> StepDelta(T X, T Y, T a, T b, T p, T q) {
+DeltaStep<T> StepDelta(T X, T Y, T a, T b, T p, T q, T pq) {
   const T s = (X + X) + a;
   const T t = (Y + Y) + b;
   const T x3 = s * a - t * b;
   const T y3 = s * b + t * a;
-  const T a1 = x3 + p, b1 = y3 + q;
   const T Q = (std::fabs(s) + std::fabs(t)) * (std::fabs(a) + std::fabs(b));
-  const T sum = (std::fabs(a1) + std::fabs(b1)) + (std::fabs(x3) + std::fabs(y3));
-  return {a1, b1, Format<T>::kUlp * (sum + Format<T>::kTwoAndUlp * Q) + Format<T>::kUnderflow};
+  return {x3 + p, y3 + q, Format<T>::kFourUlps * Q + pq};
 }
 
 // The bound after a step from a point whose test did not fire. With

@@ -96,7 +96,7 @@ double WorstDifferenceStep(std::uint64_t seed) {
     DeltaStep<T> d;
     {
       UpwardRounding up;
-      d = StepDelta(x, y, da, db, p, q);
+      d = StepDelta(x, y, da, db, p, q, StepRoundingOfOffset(p, q));
     }
     // The exact ((2X + a)·a − (2Y + b)·b + p, (2X + a)·b + (2Y + b)·a + q).
     set(s, x), mpfr_mul_2ui(s, s, 1, MPFR_RNDN), set(v, da), mpfr_add(s, s, v, MPFR_RNDN);
@@ -367,7 +367,8 @@ TEST(BoundTerms, WholeStepAlongTheError) {
       {
         UpwardRounding up;
         const ReadPoint<double> z = ReadPointOf(P.X, P.Y, r, a, b);
-        const DeltaStep<double> d = StepDelta(P.X, P.Y, a, b, ox.narrow.d, oy.narrow.d);
+        const DeltaStep<double> d =
+            StepDelta(P.X, P.Y, a, b, ox.narrow.d, oy.narrow.d, StepRoundingOfOffset(ox.narrow.d, oy.narrow.d));
         E1 = GrownBound(E, LengthUp(z.x, z.y) + z.w, r, a, b, d.rounding,
                         (ox.narrow.err + oy.narrow.err) + 2 * vb.step_rounding);
         a1 = d.a, b1 = d.b;

@@ -133,6 +133,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
       orbit = view_start_.get();
       a = ox.d, b = oy.d, E = offset_err;
     }
+    const T pq = StepRoundingOfOffset(p, q);
     for (std::int64_t k = 1; k <= view_.N; ++k) {
       const ReferencePoint<T>& P = orbit->At<T>(m);
       const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
@@ -163,7 +164,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
         m = 0;
         X = 0, Y = 0, r = 0, hw = h;
       }
-      const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q);
+      const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
       E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
       a = d.a, b = d.b;
       ++m;

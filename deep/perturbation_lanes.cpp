@@ -17,7 +17,7 @@ using F = bound::Format<double>;
 
 // The lanes' state: each lane one pixel's, as the scalar loop keeps it.
 struct Lanes {
-  __m512d a, b, E, p, q, per_step, M_lo, M_hi;
+  __m512d a, b, E, p, q, pq, per_step, M_lo, M_hi;
   __m512i idx, last, k;
   __mmask8 busy;
   __mmask8 escaped, undecided, stayed;  // how the lanes that ended did
@@ -30,10 +30,10 @@ inline __m512d Abs(__m512d v) { return _mm512_abs_pd(v); }
 
 // The scalar loop's start of a pixel, put into lane j.
 static void Take(const LaneView& v, Lanes& L, int j, int J, int I) {
-  alignas(64) double a[8], b[8], E[8], p[8], q[8], s[8], lo[8], hi[8];
+  alignas(64) double a[8], b[8], E[8], p[8], q[8], pq[8], s[8], lo[8], hi[8];
   alignas(64) std::int64_t idx[8], last[8], k[8];
   _mm512_store_pd(a, L.a), _mm512_store_pd(b, L.b), _mm512_store_pd(E, L.E), _mm512_store_pd(p, L.p);
-  _mm512_store_pd(q, L.q), _mm512_store_pd(s, L.per_step), _mm512_store_pd(lo, L.M_lo), _mm512_store_pd(hi, L.M_hi);
+  _mm512_store_pd(q, L.q), _mm512_store_pd(pq, L.pq), _mm512_store_pd(s, L.per_step), _mm512_store_pd(lo, L.M_lo), _mm512_store_pd(hi, L.M_hi);
   _mm512_store_si512(idx, L.idx), _mm512_store_si512(last, L.last), _mm512_store_si512(k, L.k);
   const OffsetIn<double>& ox = v.column[J].narrow;
   const OffsetIn<double>& oy = v.row[I].narrow;
@@ -54,8 +54,12 @@ static void Take(const LaneView& v, Lanes& L, int j, int J, int I) {
     a[j] = ox.d, b[j] = oy.d, E[j] = offset_err;
   }
   lo[j] = 4, hi[j] = 4, k[j] = 1;
+  {
+    UpwardRounding up;
+    pq[j] = bound::StepRoundingOfOffset(p[j], q[j]);
+  }
   L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E), L.p = _mm512_load_pd(p);
-  L.q = _mm512_load_pd(q), L.per_step = _mm512_load_pd(s), L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
+  L.q = _mm512_load_pd(q), L.pq = _mm512_load_pd(pq), L.per_step = _mm512_load_pd(s), L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
   L.idx = _mm512_load_si512(idx), L.last = _mm512_load_si512(last), L.k = _mm512_load_si512(k);
 }
 
@@ -78,7 +82,7 @@ namespace {
 
 // The constants of a view's iteration, in every lane.
 struct LaneConstants {
-  __m512d ulp, two_ulp, underflow, stay_limit, escape_limit, grow2, shrink2, zero, two;
+  __m512d ulp, four_ulps, stay_limit, escape_limit, grow2, shrink2, zero, two;
   __m512i one, three, N, zero_last;
   const double* base;
   bool closest;
@@ -152,11 +156,10 @@ bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d t = _mm512_add_pd(_mm512_add_pd(Ys, Ys), b);
   const __m512d x3 = _mm512_sub_pd(_mm512_mul_pd(s, a), _mm512_mul_pd(t, b));
   const __m512d y3 = _mm512_add_pd(_mm512_mul_pd(s, b), _mm512_mul_pd(t, a));
-  const __m512d a1 = _mm512_add_pd(x3, L.p), b1 = _mm512_add_pd(y3, L.q);
   const __m512d ab = _mm512_add_pd(Abs(a), Abs(b));
   const __m512d Q = _mm512_mul_pd(_mm512_add_pd(Abs(s), Abs(t)), ab);
-  const __m512d sum = _mm512_add_pd(_mm512_add_pd(Abs(a1), Abs(b1)), _mm512_add_pd(Abs(x3), Abs(y3)));
-  const __m512d H = _mm512_add_pd(_mm512_mul_pd(c.ulp, _mm512_add_pd(sum, _mm512_mul_pd(c.two_ulp, Q))), c.underflow);
+  const __m512d a1 = _mm512_add_pd(x3, L.p), b1 = _mm512_add_pd(y3, L.q);
+  const __m512d H = _mm512_add_pd(_mm512_mul_pd(c.four_ulps, Q), L.pq);
   // GrownBound
   const __m512d grown =
       _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(c.two, hw), L.E), L.E), H),
@@ -183,7 +186,7 @@ void PerturbedLanes(const LaneView& v, const std::pair<int, int>* pixels, std::s
   Lanes groups[2];
   std::size_t next = 0;
   for (Lanes& L : groups) {
-    L.a = L.b = L.E = L.p = L.q = L.per_step = L.M_lo = L.M_hi = _mm512_setzero_pd();
+    L.a = L.b = L.E = L.p = L.q = L.pq = L.per_step = L.M_lo = L.M_hi = _mm512_setzero_pd();
     L.idx = L.last = L.k = _mm512_setzero_si512();
     L.busy = L.escaped = L.undecided = L.stayed = 0;
     for (int j = 0; j < 8 && next < n; ++j, ++next) {
@@ -193,8 +196,7 @@ void PerturbedLanes(const LaneView& v, const std::pair<int, int>* pixels, std::s
     }
   }
   const LaneConstants c{_mm512_set1_pd(F::kUlp),
-                        _mm512_set1_pd(F::kTwoAndUlp),
-                        _mm512_set1_pd(F::kUnderflow),
+                        _mm512_set1_pd(F::kFourUlps),
                         _mm512_set1_pd(v.bounds.stay_limit),
                         _mm512_set1_pd(v.bounds.escape_limit),
                         _mm512_set1_pd(v.bounds.grow2),
