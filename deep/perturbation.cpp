@@ -48,10 +48,6 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   }
   // A rebase goes to the orbit's index 0 and steps to its index 1.
   if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
-  for (std::int64_t i = 0; i <= from_zero_->last(); ++i) lane_points_.push_back(from_zero_->At<double>(i));
-  if (view_start_) {
-    for (std::int64_t i = 0; i <= view_start_->last(); ++i) lane_points_.push_back(view_start_->At<double>(i));
-  }
   for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
   for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
   usable_ = true;
@@ -80,18 +76,14 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     for (std::size_t i = 0; i < n; ++i) out[i] = Perturbed<false, double>(pixels[i].first, pixels[i].second);
     return;
   }
-  const std::int64_t zero_last = from_zero_->last();
-  const LaneView laid{view_.rule,
-                      view_.N,
-                       view_.bits,
-                       lane_points_.data(),
-                       zero_last,
-                       zero_last + 1,
-                       view_start_ ? zero_last + 1 + view_start_->last() : 0,
-                       column_.data(),
-                       row_.data(),
-                       bounds_};
-  PerturbedLanes(laid, pixels, n, out);
+  // The lanes start each pixel as StartOf does, and hand a pixel that
+  // leaves them to the scalar loop with its state, to go on from there.
+  std::vector<PixelState<double>> starts(n);
+  for (std::size_t i = 0; i < n; ++i) starts[i] = StartOf<double>(pixels[i].first, pixels[i].second);
+  const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
+  std::vector<std::pair<std::size_t, PixelState<double>>> left;
+  PerturbedLanes(laid, starts.data(), n, out, left);
+  for (const auto& [i, state] : left) out[i] = Run<false>(state, nullptr);
 }
 
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
@@ -101,41 +93,51 @@ PerturbedCount PerturbationEngine::Count(int J, int I) const {
   return checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
 }
 
-// The direct loop's iterations, each with its test decided from the bound
-// (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
-// is the iteration's; neither, and the pixel is left to the direct loop.
-template <bool kCheck, class T>
-PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
-  using namespace bound;
-  const DeepRule rule = view_.rule;
+// A pixel's state before the test of iteration 1: connset5 at 0 = Z_0;
+// connset2 at its point c, Z_1 + Δc; the Julia sets at their point, the
+// view's reference start plus Δ. The connection sets add Δc every step,
+// and its error with it.
+template <class T>
+PixelState<T> PerturbationEngine::StartOf(int J, int I) const {
   const OffsetIn<T>& ox = column_[static_cast<size_t>(J)].In<T>();
   const OffsetIn<T>& oy = row_[static_cast<size_t>(I)].In<T>();
+  UpwardRounding up;
+  const T offset_err = ox.err + oy.err;
+  const T both_roundings = 2 * bounds_.StepRounding<T>();
+  PixelState<T> s{from_zero_.get(), 0, 1, 0, 0, 0, 0, 0, 0, both_roundings, 4, 4};
+  if (view_.rule == DeepRule::kConnset5 || view_.rule == DeepRule::kConnset2) {
+    s.p = ox.d, s.q = oy.d;
+    s.per_step = offset_err + both_roundings;
+    if (view_.rule == DeepRule::kConnset2) s.m = 1, s.a = s.p, s.b = s.q, s.E = offset_err;
+  } else {
+    s.orbit = view_start_.get();
+    s.a = ox.d, s.b = oy.d, s.E = offset_err;
+  }
+  s.pq = bound::StepRoundingOfOffset(s.p, s.q);
+  return s;
+}
+
+template <bool kCheck, class T>
+PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   std::optional<BoundCheck> check;
-  if constexpr (kCheck) check.emplace(rule, plane_, J, I);
+  if constexpr (kCheck) check.emplace(view_.rule, plane_, J, I);
+  return Run<kCheck>(StartOf<T>(J, I), check ? &*check : nullptr);
+}
+
+// The direct loop's iterations from the state's on, each with its test
+// decided from the bound (bound_terms.hpp): stays, and the pixel steps on;
+// escapes, and the count is the iteration's; neither, and the pixel is
+// left to the direct loop.
+template <bool kCheck, class T>
+PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
+  using namespace bound;
+  const DeepRule rule = view_.rule;
   std::int64_t escaped = 0;
-  T M_lo = 4, M_hi = 4;  // connset2: M lies between them
   {
     UpwardRounding up;
-    const T offset_err = ox.err + oy.err;
-    const T both_roundings = 2 * bounds_.StepRounding<T>();
-    // The start: connset5 at 0 = Z_0; connset2 at its point c, Z_1 + Δc;
-    // the Julia sets at their point, the view's reference start plus Δ.
-    // The connection sets add Δc every step, and its error with it.
-    const ReferenceOrbit* orbit = from_zero_.get();
-    std::int64_t m = 0;
-    T a = 0, b = 0, E = 0, p = 0, q = 0, per_step = both_roundings;
-    if (rule == DeepRule::kConnset5 || rule == DeepRule::kConnset2) {
-      p = ox.d;
-      q = oy.d;
-      per_step = offset_err + both_roundings;
-      if (rule == DeepRule::kConnset2) m = 1, a = p, b = q, E = offset_err;
-    } else {
-      orbit = view_start_.get();
-      a = ox.d, b = oy.d, E = offset_err;
-    }
-    const T pq = StepRoundingOfOffset(p, q);
-    for (std::int64_t k = 1; k <= view_.N; ++k) {
-      const ReferencePoint<T>& P = orbit->At<T>(m);
+    auto& [orbit, m, k0, a, b, E, p, q, pq, per_step, M_lo, M_hi] = s;
+    for (std::int64_t k = k0; k <= view_.N; ++k) {
+      const ReferencePoint<T>& P = orbit->template At<T>(m);
       const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
       const T Et = E + z.w;
       const T h = LengthUp(z.x, z.y);
@@ -171,7 +173,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
     }
   }
   if (escaped != 0) return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped)};
-  return StayedCount(rule, view_.N, M_lo, M_hi, view_.bits);
+  return StayedCount(rule, view_.N, s.M_lo, s.M_hi, view_.bits);
 }
 
 // A rounding never decreases, nor does the floor: where the two bounds of
@@ -193,5 +195,6 @@ template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) co
 template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int) const;
+template PerturbedCount PerturbationEngine::Run<false, double>(PixelState<double>, BoundCheck*) const;
 
 }  // namespace fx

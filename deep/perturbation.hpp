@@ -31,6 +31,21 @@ struct PerturbedCount {
   std::int64_t undecided_at = 0;
 };
 
+class ReferenceOrbit;
+class BoundCheck;
+
+// A pixel's fast path between two iterations: its reference orbit and
+// index there, the next iteration k, its difference, bound, offset and the
+// terms that enter every step, connset2's bounds of M.
+template <class T>
+struct PixelState {
+  const ReferenceOrbit* orbit;
+  std::int64_t m, k;
+  T a, b, E;
+  T p, q, pq, per_step;
+  T M_lo, M_hi;
+};
+
 // The count of a pixel none of whose tests fired: 0, or connset2's
 // floor(200·M) rounded to the view's bits, where every M between the two
 // bounds gives the same (the view has at least 64 bits).
@@ -61,6 +76,10 @@ class PerturbationEngine {
  private:
   template <bool kCheck, class T>
   PerturbedCount Perturbed(int J, int I) const;
+  template <class T>
+  PixelState<T> StartOf(int J, int I) const;
+  template <bool kCheck, class T>
+  PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
 
   DeepView view_;
   const PixelPlane& plane_;
@@ -70,7 +89,6 @@ class PerturbationEngine {
   std::vector<Offset> column_, row_;  // each pixel's offset from the reference
   std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
   std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point
-  std::vector<ReferencePoint<double>> lane_points_;  // both orbits, one after the other, for the lanes
 };
 
 }  // namespace fx

@@ -6,96 +6,68 @@
 #include <immintrin.h>
 
 #include "deep/bound_terms.hpp"
-#include "deep/perturbation.hpp"
+#include "deep/reference_orbit.hpp"
 #include "deep/upward_rounding.hpp"
 
 namespace fx {
-
 namespace {
 
 using F = bound::Format<double>;
 
-// The lanes' state: each lane one pixel's, as the scalar loop keeps it.
+// A lane group: each lane one pixel's difference, bound and terms, as the
+// scalar loop keeps them; the reference, its index and the iteration the
+// group's.
 struct Lanes {
   __m512d a, b, E, p, q, pq, per_step, M_lo, M_hi;
-  __m512i idx, last, k;
+  const ReferenceOrbit* orbit;
+  std::int64_t m, k;
   __mmask8 busy;
-  __mmask8 escaped, undecided, stayed;  // how the lanes that ended did
-  int pixel[8];
+  __mmask8 escaped, undecided, stayed, leave;  // how the lanes that ended did
+  std::size_t pixel[8];
 };
 
 inline __m512d Abs(__m512d v) { return _mm512_abs_pd(v); }
 
-}  // namespace
-
-// The scalar loop's start of a pixel, put into lane j.
-static void Take(const LaneView& v, Lanes& L, int j, int J, int I) {
-  alignas(64) double a[8], b[8], E[8], p[8], q[8], pq[8], s[8], lo[8], hi[8];
-  alignas(64) std::int64_t idx[8], last[8], k[8];
-  _mm512_store_pd(a, L.a), _mm512_store_pd(b, L.b), _mm512_store_pd(E, L.E), _mm512_store_pd(p, L.p);
-  _mm512_store_pd(q, L.q), _mm512_store_pd(pq, L.pq), _mm512_store_pd(s, L.per_step), _mm512_store_pd(lo, L.M_lo), _mm512_store_pd(hi, L.M_hi);
-  _mm512_store_si512(idx, L.idx), _mm512_store_si512(last, L.last), _mm512_store_si512(k, L.k);
-  const OffsetIn<double>& ox = v.column[J].narrow;
-  const OffsetIn<double>& oy = v.row[I].narrow;
-  double offset_err, both_roundings;
-  {
-    UpwardRounding up;
-    offset_err = ox.err + oy.err;
-    both_roundings = 2 * v.bounds.step_rounding;
-  }
-  a[j] = 0, b[j] = 0, E[j] = 0, p[j] = 0, q[j] = 0, s[j] = both_roundings;
-  idx[j] = 0, last[j] = v.zero_last;
-  if (v.rule == DeepRule::kConnset5 || v.rule == DeepRule::kConnset2) {
-    p[j] = ox.d, q[j] = oy.d;
-    s[j] = offset_err + both_roundings;
-    if (v.rule == DeepRule::kConnset2) idx[j] = 1, a[j] = p[j], b[j] = q[j], E[j] = offset_err;
-  } else {
-    idx[j] = v.start_first, last[j] = v.start_last;
-    a[j] = ox.d, b[j] = oy.d, E[j] = offset_err;
-  }
-  lo[j] = 4, hi[j] = 4, k[j] = 1;
-  {
-    UpwardRounding up;
-    pq[j] = bound::StepRoundingOfOffset(p[j], q[j]);
-  }
-  L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E), L.p = _mm512_load_pd(p);
-  L.q = _mm512_load_pd(q), L.pq = _mm512_load_pd(pq), L.per_step = _mm512_load_pd(s), L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
-  L.idx = _mm512_load_si512(idx), L.last = _mm512_load_si512(last), L.k = _mm512_load_si512(k);
-}
-
-// The scalar loop's end of lane j's pixel, with the rounding to nearest:
-// escaped at k, stayed (connset2: from its M's bounds), or undecided at k.
-static void Finish(const LaneView& v, const Lanes& L, int j, PerturbedCount& out, bool escaped, bool undecided) {
-  alignas(64) std::int64_t k[8];
-  alignas(64) double lo[8], hi[8];
-  _mm512_store_si512(k, L.k), _mm512_store_pd(lo, L.M_lo), _mm512_store_pd(hi, L.M_hi);
-  if (undecided) {
-    out = {std::nullopt, k[j]};
-  } else if (escaped) {
-    out = {v.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(k[j])};
-  } else {
-    out = StayedCount(v.rule, v.N, lo[j], hi[j], v.bits);
-  }
-}
-
-namespace {
-
 // The constants of a view's iteration, in every lane.
 struct LaneConstants {
   __m512d ulp, four_ulps, stay_limit, escape_limit, grow2, shrink2, zero, two;
-  __m512i one, three, N, zero_last;
-  const double* base;
+  std::int64_t N;
   bool closest;
 };
 
+inline double Lane(__m512d v, int j) {
+  alignas(64) double d[8];
+  _mm512_store_pd(d, v);
+  return d[j];
+}
+
+// A group of up to eight pixels from starts[next] on, which start alike.
+void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t& next) {
+  alignas(64) double a[8] = {}, b[8] = {}, E[8] = {}, p[8] = {}, q[8] = {}, pq[8] = {}, s[8] = {}, lo[8] = {},
+                     hi[8] = {};
+  L.busy = 0;
+  L.orbit = starts[next].orbit, L.m = starts[next].m, L.k = starts[next].k;
+  for (int j = 0; j < 8 && next < n; ++j, ++next) {
+    const PixelState<double>& st = starts[next];
+    if (st.orbit != L.orbit || st.m != L.m || st.k != L.k) break;
+    a[j] = st.a, b[j] = st.b, E[j] = st.E, p[j] = st.p, q[j] = st.q, pq[j] = st.pq, s[j] = st.per_step;
+    lo[j] = st.M_lo, hi[j] = st.M_hi;
+    L.pixel[j] = next;
+    L.busy = static_cast<__mmask8>(L.busy | 1u << j);
+  }
+  L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E), L.p = _mm512_load_pd(p);
+  L.q = _mm512_load_pd(q), L.pq = _mm512_load_pd(pq), L.per_step = _mm512_load_pd(s);
+  L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
+  L.escaped = L.undecided = L.stayed = L.leave = 0;
+}
+
 // One iteration of every busy lane, as the scalar loop takes it; true when
-// a lane ended (its masks say how), which leaves the step to the others.
+// a lane ended or leaves (its masks say which), which leaves the step to
+// the others.
 bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d zero = c.zero;
-  const __m512i at = _mm512_mullo_epi64(L.idx, c.three);
-  const __m512d X = _mm512_i64gather_pd(at, c.base, 8);
-  const __m512d Y = _mm512_i64gather_pd(at, c.base + 1, 8);
-  const __m512d r = _mm512_i64gather_pd(at, c.base + 2, 8);
+  const ReferencePoint<double>& P = L.orbit->At<double>(L.m);
+  const __m512d X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r);
   // ReadPointOf, LengthUp
   const __m512d x = _mm512_add_pd(X, L.a), y = _mm512_add_pd(Y, L.b);
   const __m512d w = _mm512_add_pd(r, _mm512_mul_pd(c.ulp, _mm512_add_pd(Abs(x), Abs(y))));
@@ -106,7 +78,7 @@ bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d hEt = _mm512_add_pd(h, Et);
   const __mmask8 stays = _mm512_mask_cmp_pd_mask(L.busy, hEt, c.stay_limit, _CMP_LE_OQ);
   const __mmask8 rest = static_cast<__mmask8>(L.busy & ~stays);
-  L.escaped = 0, L.undecided = 0;
+  L.escaped = 0, L.undecided = 0, L.stayed = 0, L.leave = 0;
   if (rest != 0) {
     const __m512d t = _mm512_add_pd(c.escape_limit, Et);
     const __m512d down = _mm512_sub_pd(
@@ -114,8 +86,25 @@ bool Iterate(const LaneConstants& c, Lanes& L) {
     L.escaped = _mm512_mask_cmp_pd_mask(rest, down, _mm512_mul_pd(t, t), _CMP_GT_OQ);
     L.undecided = static_cast<__mmask8>(rest & ~L.escaped);
   }
+  __mmask8 go = stays;
+  if (L.k == c.N) {
+    L.stayed = stays;
+    go = 0;
+  }
+  // Where the scalar loop rebases, the lane leaves as it was before this
+  // iteration (its M not yet updated): the scalar loop takes it on.
+  if (go != 0) {
+    if (L.m == L.orbit->last()) {
+      L.leave = go;
+    } else {
+      const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
+      L.leave = _mm512_mask_cmp_pd_mask(go, S, D, _CMP_LT_OQ);
+    }
+    go = static_cast<__mmask8>(go & ~L.leave);
+  }
   if (c.closest) {
-    // SquareUpper, SquareLower
+    // SquareUpper, SquareLower, where the test stayed and the lane stays.
+    const __mmask8 keep = static_cast<__mmask8>(stays & ~L.leave);
     const __m512d hi = _mm512_mul_pd(_mm512_mul_pd(hEt, hEt), c.grow2);
     const __m512d down = _mm512_sub_pd(
         zero, _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(zero, x), x), _mm512_mul_pd(_mm512_sub_pd(zero, y), y)));
@@ -126,74 +115,44 @@ bool Iterate(const LaneConstants& c, Lanes& L) {
     const __m512d lo = _mm512_maskz_mov_pd(
         positive, _mm512_sub_pd(zero, _mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(zero, d), d), c.shrink2)));
     // std::min(M, v): v where v < M, else M.
-    L.M_hi = _mm512_mask_mov_pd(L.M_hi, _mm512_mask_cmp_pd_mask(stays, hi, L.M_hi, _CMP_LT_OQ), hi);
-    L.M_lo = _mm512_mask_mov_pd(L.M_lo, _mm512_mask_cmp_pd_mask(stays, lo, L.M_lo, _CMP_LT_OQ), lo);
+    L.M_hi = _mm512_mask_mov_pd(L.M_hi, _mm512_mask_cmp_pd_mask(keep, hi, L.M_hi, _CMP_LT_OQ), hi);
+    L.M_lo = _mm512_mask_mov_pd(L.M_lo, _mm512_mask_cmp_pd_mask(keep, lo, L.M_lo, _CMP_LT_OQ), lo);
   }
-  L.stayed = _mm512_mask_cmpeq_epi64_mask(stays, L.k, c.N);
-  // The lanes that go on take their step.
-  const __mmask8 go = static_cast<__mmask8>(stays & ~L.stayed);
-  // The rebase, where a pixel's point is nearer 0 than its difference or
-  // its reference ends.
-  __m512d hw = _mm512_add_pd(h, w);
-  const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
-  const __mmask8 rebase =
-      static_cast<__mmask8>(go & (_mm512_cmpeq_epi64_mask(L.idx, L.last) | _mm512_cmp_pd_mask(S, D, _CMP_LT_OQ)));
-  __m512d Xs = X, Ys = Y, rs = r;
-  if (rebase != 0) {
-    L.a = _mm512_mask_mov_pd(L.a, rebase, x);
-    L.b = _mm512_mask_mov_pd(L.b, rebase, y);
-    L.E = _mm512_mask_mov_pd(L.E, rebase, Et);
-    L.idx = _mm512_mask_mov_epi64(L.idx, rebase, _mm512_setzero_si512());
-    L.last = _mm512_mask_mov_epi64(L.last, rebase, c.zero_last);
-    Xs = _mm512_mask_mov_pd(Xs, rebase, zero);
-    Ys = _mm512_mask_mov_pd(Ys, rebase, zero);
-    rs = _mm512_mask_mov_pd(rs, rebase, zero);
-    hw = _mm512_mask_mov_pd(hw, rebase, h);
+  if (go != 0) {
+    // StepDelta, |Z + δ| ≤ h + w
+    const __m512d hw = _mm512_add_pd(h, w);
+    const __m512d a = L.a, b = L.b;
+    const __m512d s = _mm512_add_pd(_mm512_add_pd(X, X), a);
+    const __m512d t = _mm512_add_pd(_mm512_add_pd(Y, Y), b);
+    const __m512d x3 = _mm512_sub_pd(_mm512_mul_pd(s, a), _mm512_mul_pd(t, b));
+    const __m512d y3 = _mm512_add_pd(_mm512_mul_pd(s, b), _mm512_mul_pd(t, a));
+    const __m512d ab = _mm512_add_pd(Abs(a), Abs(b));
+    const __m512d Q = _mm512_mul_pd(_mm512_add_pd(Abs(s), Abs(t)), ab);
+    const __m512d a1 = _mm512_add_pd(x3, L.p), b1 = _mm512_add_pd(y3, L.q);
+    const __m512d H = _mm512_add_pd(_mm512_mul_pd(c.four_ulps, Q), L.pq);
+    // GrownBound
+    const __m512d grown =
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(c.two, hw), L.E), L.E), H),
+                      _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c.two, r), ab), L.per_step));
+    L.E = _mm512_mask_mov_pd(L.E, go, grown);
+    L.a = _mm512_mask_mov_pd(L.a, go, a1);
+    L.b = _mm512_mask_mov_pd(L.b, go, b1);
   }
-  // StepDelta
-  const __m512d a = L.a, b = L.b;
-  const __m512d s = _mm512_add_pd(_mm512_add_pd(Xs, Xs), a);
-  const __m512d t = _mm512_add_pd(_mm512_add_pd(Ys, Ys), b);
-  const __m512d x3 = _mm512_sub_pd(_mm512_mul_pd(s, a), _mm512_mul_pd(t, b));
-  const __m512d y3 = _mm512_add_pd(_mm512_mul_pd(s, b), _mm512_mul_pd(t, a));
-  const __m512d ab = _mm512_add_pd(Abs(a), Abs(b));
-  const __m512d Q = _mm512_mul_pd(_mm512_add_pd(Abs(s), Abs(t)), ab);
-  const __m512d a1 = _mm512_add_pd(x3, L.p), b1 = _mm512_add_pd(y3, L.q);
-  const __m512d H = _mm512_add_pd(_mm512_mul_pd(c.four_ulps, Q), L.pq);
-  // GrownBound
-  const __m512d grown =
-      _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(c.two, hw), L.E), L.E), H),
-                    _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c.two, rs), ab), L.per_step));
-  L.E = _mm512_mask_mov_pd(L.E, go, grown);
-  L.a = _mm512_mask_mov_pd(L.a, go, a1);
-  L.b = _mm512_mask_mov_pd(L.b, go, b1);
-  L.idx = _mm512_mask_add_epi64(L.idx, go, L.idx, c.one);
-  L.k = _mm512_mask_add_epi64(L.k, go, L.k, c.one);
-  return go != L.busy;
+  if (go != L.busy) return true;
+  ++L.m, ++L.k;
+  return false;
 }
 
 }  // namespace
 
 // Two groups of eight lanes in turn, so that each one's chain of
 // operations waits less for its own results.
-void PerturbedLanes(const LaneView& v, const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) {
+void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::size_t n, PerturbedCount* out,
+                    std::vector<std::pair<std::size_t, PixelState<double>>>& left) {
   if (n == 0) return;
-  const std::int64_t N = v.N;
-  if (N < 1) {  // no iteration at all: every pixel as it starts
-    for (std::size_t i = 0; i < n; ++i) out[i] = StayedCount(v.rule, N, 4, 4, v.bits);
+  if (v.N < starts[0].k) {  // no iteration at all: every pixel as it starts
+    for (std::size_t i = 0; i < n; ++i) out[i] = StayedCount(v.rule, v.N, 4, 4, v.bits);
     return;
-  }
-  Lanes groups[2];
-  std::size_t next = 0;
-  for (Lanes& L : groups) {
-    L.a = L.b = L.E = L.p = L.q = L.pq = L.per_step = L.M_lo = L.M_hi = _mm512_setzero_pd();
-    L.idx = L.last = L.k = _mm512_setzero_si512();
-    L.busy = L.escaped = L.undecided = L.stayed = 0;
-    for (int j = 0; j < 8 && next < n; ++j, ++next) {
-      Take(v, L, j, pixels[next].first, pixels[next].second);
-      L.pixel[j] = static_cast<int>(next);
-      L.busy |= static_cast<__mmask8>(1u << j);
-    }
   }
   const LaneConstants c{_mm512_set1_pd(F::kUlp),
                         _mm512_set1_pd(F::kFourUlps),
@@ -203,35 +162,51 @@ void PerturbedLanes(const LaneView& v, const std::pair<int, int>* pixels, std::s
                         _mm512_set1_pd(v.bounds.shrink2),
                         _mm512_setzero_pd(),
                         _mm512_set1_pd(2),
-                        _mm512_set1_epi64(1),
-                        _mm512_set1_epi64(3),
-                        _mm512_set1_epi64(N),
-                        _mm512_set1_epi64(v.zero_last),
-                        &v.points[0].X,
+                        v.N,
                         v.rule == DeepRule::kConnset2};
+  Lanes groups[2];
+  std::size_t next = 0;
+  for (Lanes& L : groups) {
+    L.busy = L.escaped = L.undecided = L.stayed = L.leave = 0;
+    if (next < n) Take(L, starts, n, next);
+  }
   while (groups[0].busy != 0 || groups[1].busy != 0) {
     {
       UpwardRounding up;
       for (;;) {
-        const bool ended0 = Iterate(c, groups[0]);
-        const bool ended1 = Iterate(c, groups[1]);
+        const bool ended0 = groups[0].busy != 0 && Iterate(c, groups[0]);
+        const bool ended1 = groups[1].busy != 0 && Iterate(c, groups[1]);
         if (ended0 || ended1) break;
       }
     }
-    // Finish the lanes that ended, and give each the next pixel.
+    // Finish the lanes that ended, hand on those that leave, and once a
+    // group has none left, give it the next pixels.
     for (Lanes& L : groups) {
-      const __mmask8 ended = static_cast<__mmask8>(L.escaped | L.undecided | L.stayed);
+      const __mmask8 ended = static_cast<__mmask8>(L.escaped | L.undecided | L.stayed | L.leave);
       for (int j = 0; j < 8; ++j) {
         if (!(ended >> j & 1)) continue;
-        Finish(v, L, j, out[L.pixel[j]], L.escaped >> j & 1, L.undecided >> j & 1);
-        if (next < n) {
-          Take(v, L, j, pixels[next].first, pixels[next].second);
-          L.pixel[j] = static_cast<int>(next++);
+        PerturbedCount& o = out[L.pixel[j]];
+        if (L.leave >> j & 1) {
+          left.emplace_back(L.pixel[j],
+                            PixelState<double>{L.orbit, L.m, L.k, Lane(L.a, j), Lane(L.b, j), Lane(L.E, j),
+                                               Lane(L.p, j), Lane(L.q, j), Lane(L.pq, j), Lane(L.per_step, j),
+                                               Lane(L.M_lo, j), Lane(L.M_hi, j)});
+        } else if (L.undecided >> j & 1) {
+          o = {std::nullopt, L.k};
+        } else if (L.escaped >> j & 1) {
+          o = {v.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(L.k)};
         } else {
-          L.busy = static_cast<__mmask8>(L.busy & ~(1u << j));
+          o = StayedCount(v.rule, v.N, Lane(L.M_lo, j), Lane(L.M_hi, j), v.bits);
         }
       }
-      L.escaped = L.undecided = L.stayed = 0;
+      if (ended == 0) continue;  // went on: its index and iteration moved on in Iterate
+      L.busy = static_cast<__mmask8>(L.busy & ~ended);
+      if (L.busy != 0) {
+        ++L.m, ++L.k;  // the others took their step
+      } else if (next < n) {
+        Take(L, starts, n, next);
+      }
+      L.escaped = L.undecided = L.stayed = L.leave = 0;
     }
   }
 }

@@ -1,36 +1,34 @@
 #pragma once
 // The fast path's double tier, eight pixels at a time in the AVX-512
-// lanes. Each lane computes exactly what the scalar double tier computes
-// for its pixel (PerturbationEngine::Perturbed<false, double>): the same
+// lanes. The eight pixels of a lane group start together and keep one
+// reference index, so that each iteration reads one reference point for
+// all of them. Each lane computes exactly what the scalar double tier
+// computes for its pixel (PerturbationEngine::Run<false, double>): the same
 // operations on the same values in the same order, each rounded upward by
 // the processor's rounding (the lanes' arithmetic honours it as the scalar
 // one does), the same comparisons (false with a NaN, as there), the same
-// choice of rebase, the same reference points, gathered by index. A lane
-// therefore ends where the scalar loop ends, with the same count or the
-// same undecided iteration; perturbation_test.cpp holds the two together.
+// reference point. Where the scalar loop would rebase, the lane leaves its
+// group with its state as it was before that iteration, and the scalar
+// loop goes on from there. A pixel therefore ends as the scalar loop ends
+// it, with the same count or the same undecided iteration;
+// perturbation_test.cpp holds the two together.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
+#include <vector>
+
 #include "deep/deep_view.hpp"
-#include "deep/reference_orbit.hpp"
+#include "deep/perturbation.hpp"
 #include "deep/view_bounds.hpp"
 
 namespace fx {
 
-struct PerturbedCount;
-
-// What the lanes read, laid out for them.
+// What the lanes read.
 struct LaneView {
   DeepRule rule;
   std::int64_t N;
   mpfr_prec_t bits;
-  // The orbit of 0 at [0, zero_last]; the Julia sets' orbit of the view's
-  // reference point after it, at [start_first, start_last].
-  const ReferencePoint<double>* points;
-  std::int64_t zero_last, start_first, start_last;
-  const Offset* column;
-  const Offset* row;
   ViewBounds bounds;
 };
 
@@ -38,8 +36,12 @@ struct LaneView {
 // them away).
 bool HavePerturbedLanes();
 
-// out[i] for pixels[i], i < n: the double tier's count, or its undecided
-// iteration. Runs with the rounding upward, set here.
-void PerturbedLanes(const LaneView& view, const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out);
+// out[i] for the pixel that starts at starts[i], i < n: the double tier's
+// count, or its undecided iteration; or, for a pixel that leaves the lanes
+// (to rebase, which only the scalar loop does), its index and state in
+// `left`, where the scalar loop goes on from. Sets the rounding upward for
+// its iterations, and back.
+void PerturbedLanes(const LaneView& view, const PixelState<double>* starts, std::size_t n, PerturbedCount* out,
+                    std::vector<std::pair<std::size_t, PixelState<double>>>& left);
 
 }  // namespace fx

@@ -188,7 +188,8 @@ TEST(Perturbation, HostSettingChoosesTheWay) {
 }
 
 // The vector lanes against the scalar double loop on every view of the
-// table: the same count, or the same undecided iteration, for every pixel.
+// table: the same count, or the same undecided iteration, for every pixel,
+// the whole view at once and in short runs.
 TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
   if (!HavePerturbedLanes()) GTEST_SKIP() << "no AVX-512 here";
   for (const Case& c : Views()) {
@@ -205,6 +206,15 @@ TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
     for (size_t i = 0; i < pixels.size(); ++i) {
       ASSERT_EQ(lanes[i].count, scalar[i].count) << i;
       ASSERT_EQ(lanes[i].undecided_at, scalar[i].undecided_at) << i;
+    }
+    // Runs that leave lane groups part empty, or the second group idle.
+    for (size_t n : {1, 5, 9, 16, 23}) {
+      std::vector<PerturbedCount> some(n);
+      engine.DoubleTier(pixels.data() + 7, n, some.data(), true);
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(some[i].count, scalar[7 + i].count) << n << " " << i;
+        ASSERT_EQ(some[i].undecided_at, scalar[7 + i].undecided_at) << n << " " << i;
+      }
     }
   }
 }
