@@ -14,7 +14,9 @@ class BigReal {
   ~BigReal() {
     if (v_->_mpfr_d != nullptr) mpfr_clear(v_);
   }
-  BigReal(const BigReal& other) : BigReal(mpfr_get_prec(other.v_)) { mpfr_set(v_, other.v_, MPFR_RNDN); }
+  // A copy of `v` at its own precision, exact.
+  explicit BigReal(mpfr_srcptr v) : BigReal(mpfr_get_prec(v)) { mpfr_set(v_, v, MPFR_RNDN); }
+  BigReal(const BigReal& other) : BigReal(other.get()) {}
   BigReal(BigReal&& other) noexcept {
     *v_ = *other.v_;
     other.v_->_mpfr_d = nullptr;

@@ -58,9 +58,13 @@ void InParallel(size_t n, int threads, const Body& body) {
 // serves the pixels near it. What none decides goes to the direct loop.
 DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
                            int threads) {
+  return CountDeepPlanePixels(view, PixelPlane(view), way, pixels, threads);
+}
+
+DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                const std::vector<std::pair<int, int>>& pixels, int threads) {
   constexpr int kReferences = 4;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const PixelPlane plane(view);
   DeepCounts out;
   out.counts.resize(pixels.size());
   std::vector<size_t> pending(pixels.size());

@@ -7,6 +7,7 @@
 
 #include "deep/deep_view.hpp"
 #include "deep/direct_orbit.hpp"
+#include "deep/pixel_plane.hpp"
 
 namespace fx {
 
@@ -28,5 +29,10 @@ DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads = 0);
 // sample of a view whose whole would take too long the direct way.
 DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
                            int threads = 0);
+
+// The same on points a frame has computed (PixelPlane's second
+// constructor); the view gives the rule, the bits and N, its ranges unread.
+DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                const std::vector<std::pair<int, int>>& pixels, int threads = 0);
 
 }  // namespace fx

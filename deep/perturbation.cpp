@@ -33,7 +33,7 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
                                        int Ir)
     : view_(view), plane_(plane), checking_(checking) {
   // connset2's bounds of M are read into the view's bits exactly.
-  if (view.N > kLongestPerturbedLoop || view.bits < 64 || view.WX < 2 || view.WY < 2) return;
+  if (view.N > kLongestPerturbedLoop || view.bits < 64 || plane.WX() < 1 || plane.WY() < 1) return;
   const unsigned L = EscapeLimit(view.rule);
   const std::int64_t last = std::max<std::int64_t>(view.N, 1);
   bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));

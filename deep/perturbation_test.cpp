@@ -187,6 +187,24 @@ TEST(Perturbation, HostSettingChoosesTheWay) {
   EXPECT_EQ(CountDeepView(view, DeepWay::kDirect).direct_pixels, view.WX * view.WY);
 }
 
+// Points a frame computed, handed over as they are, give the direct loop's
+// counts of the view they came from.
+TEST(Perturbation, CountsOfAFramesPoints) {
+  const DeepView view = Views()[1].view;  // seahorse 1e-20
+  const PixelPlane from_view(view);
+  std::vector<BigReal> x0, y0;
+  for (int J = 0; J < view.WX; ++J) x0.emplace_back(from_view.X0(J));
+  for (int I = 0; I < view.WY; ++I) y0.emplace_back(from_view.Y0(I));
+  std::vector<std::pair<int, int>> pixels;
+  for (int I = 0; I < view.WY; ++I) {
+    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  }
+  const PixelPlane same(std::move(x0), std::move(y0), BigReal(from_view.A()), BigReal(from_view.B()));
+  const DeepCounts got = CountDeepPlanePixels(view, same, DeepWay::kPerturbation, pixels);
+  const DeepCounts want = CountDeepView(view, DeepWay::kDirect);
+  for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(got.counts[i], want.counts[i]) << i;
+}
+
 // The vector lanes against the scalar double loop on every view of the
 // table: the same count, or the same undecided iteration, for every pixel,
 // the whole view at once and in short runs.

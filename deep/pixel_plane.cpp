@@ -1,12 +1,16 @@
 #include "deep/pixel_plane.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 namespace fx {
 
 void SetFromDecimal(mpfr_ptr to, const std::string& text) {
   if (mpfr_set_str(to, text.c_str(), 10, MPFR_RNDN) != 0) throw std::invalid_argument("not a number: " + text);
 }
+
+PixelPlane::PixelPlane(std::vector<BigReal> x0, std::vector<BigReal> y0, BigReal a, BigReal b)
+    : x0_(std::move(x0)), y0_(std::move(y0)), a_(std::move(a)), b_(std::move(b)) {}
 
 PixelPlane::PixelPlane(const DeepView& view) : a_(view.bits), b_(view.bits) {
   const mpfr_prec_t bits = view.bits;

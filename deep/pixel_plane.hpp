@@ -15,6 +15,10 @@ class PixelPlane {
  public:
   // Throws std::invalid_argument for an answer that is not a number.
   explicit PixelPlane(const DeepView& view);
+  // The points as a frame has computed them in the view's bits (every x0
+  // of a column, every y0 of a row, and the Julia sets' constant), taken as
+  // they are: so that the counts are of the frame's own points.
+  PixelPlane(std::vector<BigReal> x0, std::vector<BigReal> y0, BigReal a, BigReal b);
 
   mpfr_srcptr X0(int J) const { return x0_[static_cast<size_t>(J)]; }
   mpfr_srcptr Y0(int I) const { return y0_[static_cast<size_t>(I)]; }
