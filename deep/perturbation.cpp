@@ -124,56 +124,75 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   return Run<kCheck>(StartOf<T>(J, I), check ? &*check : nullptr);
 }
 
-// The direct loop's iterations from the state's on, each with its test
-// decided from the bound (bound_terms.hpp): stays, and the pixel steps on;
-// escapes, and the count is the iteration's; neither, and the pixel is
-// left to the direct loop.
+// One iteration of the direct loop, its test decided from the bound
+// (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
+// is the iteration's; neither, and the pixel is left to the direct loop.
+// With the rounding upward.
+template <class T>
+PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundCheck* check) const {
+  using namespace bound;
+  auto& [orbit, m, k, a, b, E, p, q, pq, per_step, M_lo, M_hi] = s;
+  const ReferencePoint<T>& P = orbit->template At<T>(m);
+  const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
+  const T Et = E + z.w;
+  const T h = LengthUp(z.x, z.y);
+  if (check) check->Hold(k, *orbit, m, a, b, E);
+  if (!SurelyStays(h, Et, bounds_.stay_limit)) {
+    if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return Turn::kUndecided;
+    if (check) check->Decided(k, true, M_lo, M_hi);
+    return Turn::kEscaped;
+  }
+  if (view_.rule == DeepRule::kConnset2) {
+    M_hi = std::min(M_hi, SquareUpper(h, Et, bounds_.grow2));
+    M_lo = std::min(M_lo, SquareLower(z.x, z.y, Et, bounds_.shrink2));
+  }
+  if (check) check->Decided(k, false, M_lo, M_hi);
+  if (k == view_.N) return Turn::kStayed;
+  // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
+  T X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
+  // The rebase: where the pixel's point is nearer 0 than its difference
+  // (the reference's point is not near it), or the reference ends, the
+  // difference starts again against the orbit of 0 at its index 0, Z_0 = 0:
+  // δ = (x, y), within w of Z + δ.
+  if (m == orbit->last() || z.x * z.x + z.y * z.y < a * a + b * b) {
+    a = z.x, b = z.y, E = Et;
+    orbit = from_zero_.get();
+    m = 0;
+    X = 0, Y = 0, r = 0, hw = h;
+  }
+  const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
+  E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
+  a = d.a, b = d.b;
+  ++m, ++k;
+  return Turn::kOn;
+}
+
+// What a pixel's last turn makes its count, with the rounding to nearest.
+template <class T>
+PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) const {
+  switch (turn) {
+    case Turn::kUndecided:
+      return {std::nullopt, s.k};
+    case Turn::kEscaped:
+      return {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(s.k)};
+    default:
+      return StayedCount(view_.rule, view_.N, s.M_lo, s.M_hi, view_.bits);
+  }
+}
+
+// The loop from the state's iteration on.
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
-  using namespace bound;
-  const DeepRule rule = view_.rule;
-  std::int64_t escaped = 0;
+  Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
   {
     UpwardRounding up;
-    auto& [orbit, m, k0, a, b, E, p, q, pq, per_step, M_lo, M_hi] = s;
-    for (std::int64_t k = k0; k <= view_.N; ++k) {
-      const ReferencePoint<T>& P = orbit->template At<T>(m);
-      const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
-      const T Et = E + z.w;
-      const T h = LengthUp(z.x, z.y);
-      if constexpr (kCheck) check->Hold(k, *orbit, m, a, b, E);
-      if (!SurelyStays(h, Et, bounds_.stay_limit)) {
-        if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return {std::nullopt, k};
-        escaped = k;
-        if constexpr (kCheck) check->Decided(k, true, M_lo, M_hi);
-        break;
-      }
-      if (rule == DeepRule::kConnset2) {
-        M_hi = std::min(M_hi, SquareUpper(h, Et, bounds_.grow2));
-        M_lo = std::min(M_lo, SquareLower(z.x, z.y, Et, bounds_.shrink2));
-      }
-      if constexpr (kCheck) check->Decided(k, false, M_lo, M_hi);
-      if (k == view_.N) break;
-      // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
-      T X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
-      // The rebase: where the pixel's point is nearer 0 than its
-      // difference (the reference's point is not near it), or the
-      // reference ends, the difference starts again against the orbit of
-      // 0 at its index 0, Z_0 = 0: δ = (x, y), within w of Z + δ.
-      if (m == orbit->last() || z.x * z.x + z.y * z.y < a * a + b * b) {
-        a = z.x, b = z.y, E = Et;
-        orbit = from_zero_.get();
-        m = 0;
-        X = 0, Y = 0, r = 0, hw = h;
-      }
-      const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
-      E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
-      a = d.a, b = d.b;
-      ++m;
+    if (s.k <= view_.N) {
+      do {
+        turn = Iterate(s, kCheck ? check : nullptr);
+      } while (turn == Turn::kOn);
     }
   }
-  if (escaped != 0) return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(escaped)};
-  return StayedCount(rule, view_.N, s.M_lo, s.M_hi, view_.bits);
+  return Outcome(turn, s);
 }
 
 // A rounding never decreases, nor does the floor: where the two bounds of
@@ -195,6 +214,6 @@ template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) co
 template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int) const;
-template PerturbedCount PerturbationEngine::Run<false, double>(PixelState<double>, BoundCheck*) const;
+
 
 }  // namespace fx

@@ -78,6 +78,11 @@ class PerturbationEngine {
   PerturbedCount Perturbed(int J, int I) const;
   template <class T>
   PixelState<T> StartOf(int J, int I) const;
+  enum class Turn { kOn, kEscaped, kUndecided, kStayed };
+  template <class T>
+  Turn Iterate(PixelState<T>& s, BoundCheck* check) const;
+  template <class T>
+  PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
   template <bool kCheck, class T>
   PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
 
