@@ -7,8 +7,9 @@
 // direct time so estimated; "ratio", that over the fast path's time;
 // "iters_per_s_core", the fast path's iterations a second a core;
 // "direct_pct", the share of the pixels the direct loop computed. The case
-// "double_lanes" gives the rate of plain double lanes (z² + c, no bound) on
-// one core, on the classic view at N = 10000, for comparison.
+// fast_1 runs the fast path on one core (the seahorse view's middle 40
+// rows), and "double_lanes" gives the rate of plain double lanes (z² + c, no
+// bound) on one core, on the classic view at N = 10000, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,6 +80,24 @@ void SideBySide(benchmark::State& state, const DeepView& view) {
 }
 
 void BM_Seahorse(benchmark::State& state) { SideBySide(state, Seahorse()); }
+
+// The fast path on one core, the seahorse view's middle 40 rows.
+void BM_SeahorseOneCore(benchmark::State& state) {
+  const DeepView view = Seahorse();
+  std::vector<std::pair<int, int>> pixels;
+  for (int I = 180; I < 220; ++I) {
+    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  }
+  for (auto _ : state) {
+    const double t0 = Seconds();
+    const DeepCounts fast = CountDeepPixels(view, DeepWay::kPerturbation, pixels, 1);
+    const double t = Seconds() - t0;
+    std::int64_t all = 0;
+    for (const DirectCount& c : fast.counts) all += c.count != 0 ? c.count : view.N;
+    state.SetIterationTime(t);
+    state.counters["iters_per_s_core"] = static_cast<double>(all) / t;
+  }
+}
 void BM_Tip(benchmark::State& state) { SideBySide(state, Tip()); }
 
 void BM_DoubleLanes(benchmark::State& state) {
@@ -96,6 +115,7 @@ void BM_DoubleLanes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Seahorse)->Name("deep_seahorse_1e-20/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeahorseOneCore)->Name("deep_seahorse_1e-20/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tip)->Name("deep_tip_1e-100/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoubleLanes)->Name("double_lanes/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "deep/deep_picture.hpp"
@@ -164,6 +165,48 @@ TEST(Perturbation, CheckingModeHoldsEveryIteration) {
     ASSERT_NO_THROW(checked = CountDeepView(c.view, DeepWay::kChecking));
     for (size_t i = 0; i < direct.counts.size(); ++i) ASSERT_EQ(checked.counts[i], direct.counts[i]) << i;
   }
+}
+
+// Random views about points of the edge (of the main cardioid, at an angle
+// drawn at random, or of the rabbit's Julia set), at depths from 1e-3 to
+// 1e-60 with the bits they need, random N and every rule: every pixel the
+// direct loop's.
+TEST(Perturbation, RandomViewsOnTheEdge) {
+  std::mt19937_64 g(26);
+  std::int64_t pixels = 0, direct = 0, escaped = 0;
+  for (int i = 0; i < 24; ++i) {
+    const int digits = std::uniform_int_distribution<int>(3, 60)(g);
+    const long bits = 64 + static_cast<long>(digits * 3.33) + std::uniform_int_distribution<int>(0, 40)(g);
+    const std::int32_t N = std::uniform_int_distribution<std::int32_t>(1, 4000)(g);
+    const DeepRule rule = static_cast<DeepRule>(i % 4);
+    const std::string width = "1e-" + std::to_string(digits);
+    DeepView view;
+    if (IsJulia(rule)) {
+      view = AroundBeta(rule, bits, "-0.123", "0.745", width.c_str(), N);
+    } else {
+      // c = e^{iθ}/2 − e^{2iθ}/4 on the cardioid's edge.
+      const mpfr_prec_t p = bits + 64;
+      BigReal th(p), x(p), y(p), t(p);
+      mpfr_set_d(th, std::uniform_real_distribution<double>(0, 6.283185307179586)(g), MPFR_RNDN);
+      mpfr_cos(x, th, MPFR_RNDN), mpfr_div_2ui(x, x, 1, MPFR_RNDN);
+      mpfr_sin(y, th, MPFR_RNDN), mpfr_div_2ui(y, y, 1, MPFR_RNDN);
+      mpfr_mul_2ui(th, th, 1, MPFR_RNDN);
+      mpfr_cos(t, th, MPFR_RNDN), mpfr_div_2ui(t, t, 2, MPFR_RNDN), mpfr_sub(x, x, t, MPFR_RNDN);
+      mpfr_sin(t, th, MPFR_RNDN), mpfr_div_2ui(t, t, 2, MPFR_RNDN), mpfr_sub(y, y, t, MPFR_RNDN);
+      view = Around(rule, bits, x, y, width.c_str(), N);
+    }
+    view.WX = 12, view.WY = 8;
+    SCOPED_TRACE(testing::Message() << "view " << i << ": " << view.Xmin << ", " << view.Ymin << ", " << bits
+                                    << " bits, N = " << N);
+    const DeepCounts want = CountDeepView(view, DeepWay::kDirect);
+    const DeepCounts got = CountDeepView(view, DeepWay::kPerturbation);
+    for (size_t k = 0; k < want.counts.size(); ++k) ASSERT_EQ(got.counts[k], want.counts[k]) << k;
+    pixels += static_cast<std::int64_t>(want.counts.size());
+    direct += got.direct_pixels;
+    for (const DirectCount& c : want.counts) escaped += c.count != 0;
+  }
+  std::printf("  random edge views: %.1f %% of the pixels direct, %.0f %% escaped\n",
+              100.0 * static_cast<double>(direct) / pixels, 100.0 * static_cast<double>(escaped) / pixels);
 }
 
 // The host setting chooses the way: FX_DEEP=direct or check.
