@@ -32,7 +32,9 @@ double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
 PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
                                        int Ir)
     : view_(view), plane_(plane), checking_(checking) {
-  // connset2's bounds of M are read into the view's bits exactly.
+  // Beyond these every pixel goes to the direct loop: a reference too long
+  // to keep, fewer than 64 bits (connset2's bounds of M, 64-bit values, are
+  // read into the view's bits exactly), no pixels.
   if (view.N > kLongestPerturbedLoop || view.bits < 64 || plane.WX() < 1 || plane.WY() < 1) return;
   const unsigned L = EscapeLimit(view.rule);
   const std::int64_t last = std::max<std::int64_t>(view.N, 1);

@@ -21,7 +21,7 @@
 namespace fx {
 
 // The longest loop the fast path takes on: its reference orbit is kept
-// whole, 24 bytes a point.
+// whole, 72 bytes a point (in double and in the extended format).
 inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
 
 // What the fast path makes of a pixel: the direct loop's count, or nothing
@@ -31,7 +31,6 @@ struct PerturbedCount {
   std::int64_t undecided_at = 0;
 };
 
-class ReferenceOrbit;
 class BoundCheck;
 
 // A pixel's fast path between two iterations: its reference orbit and
@@ -60,8 +59,9 @@ class PerturbationEngine {
   PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir);
 
   // False where the view is beyond it (a loop longer than
-  // kLongestPerturbedLoop, or a last step that would overflow the
-  // counter): every pixel goes to the direct loop.
+  // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
+  // raises the Overflow; fewer than 64 bits; a reference point the doubles
+  // cannot hold): every pixel goes to the direct loop.
   bool usable() const { return usable_; }
   // The direct loop's count of pixel (J, I), or nothing where the bound
   // cannot prove it. Safe to call from several threads at once.
