@@ -3,6 +3,7 @@
 // GCC 12 takes the intrinsics' own undefined starting vectors (of gather,
 // sqrt, reduce) for values used before they are set.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include "deep/bound_terms.hpp"
