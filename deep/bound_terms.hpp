@@ -134,6 +134,13 @@ DeltaStep<T> StepDelta(T X, T Y, T a, T b, T p, T q, T pq) {
   return {x3 + p, y3 + q, Format<T>::kFourUlps * Q + pq};
 }
 
+// The two loops' own rounding of one step (ViewBounds): the direct loop's
+// from its point, within h + Et of 0, and the reference's, g.
+template <class T>
+T OwnRounding(T hEt, T g, T per_square, T per_constant) {
+  return (per_square * (hEt * hEt) + per_constant) + g;
+}
+
 // The bound after a step from a point whose test did not fire. With
 // z_D = Z + δ + e, |e| ≤ E, the direct loop's next point is
 // z_D² + c_D + ρ (ρ its own rounding) and the reference's Z² + C + ρ_R, so
@@ -143,7 +150,8 @@ DeltaStep<T> StepDelta(T X, T Y, T a, T b, T p, T q, T pq) {
 //   + 2·(Z − Ẑ)·δ                          the reference's rounding to the format, times 2δ
 //   + (c_D − C) − Δc                       the pixel's offset, each iteration
 //   + ρ − ρ_R                              the two loops' own rounding
-// with |Z + δ| ≤ h + w. `per_step` ≥ the offset's error plus 2ρ_B.
+// with |Z + δ| ≤ h + w. `per_step` ≥ the offset's error plus the two
+// loops' own rounding (OwnRounding).
 template <class T>
 T GrownBound(T E, T h_w, T r, T a, T b, T H, T per_step) {
   return ((2 * h_w + E) * E + H) + ((2 * r) * (std::fabs(a) + std::fabs(b)) + per_step);

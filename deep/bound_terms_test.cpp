@@ -141,7 +141,7 @@ TEST(BoundTerms, ReferenceToDoubles) {
     BigReal sx(st.bits), sy(st.bits), cx(st.bits), cy(st.bits), ex(kExact), ey(kExact), t(kExact);
     mpfr_set_str(sx, st.sx, 10, MPFR_RNDN), mpfr_set_str(sy, st.sy, 10, MPFR_RNDN);
     mpfr_set_str(cx, st.cx, 10, MPFR_RNDN), mpfr_set_str(cy, st.cy, 10, MPFR_RNDN);
-    const ReferenceOrbit orbit(sx, sy, cx, cy, st.L, 3000, true);
+    const ReferenceOrbit orbit(sx, sy, cx, cy, st.L, 3000, true, BoundsOf(st.bits, st.L, 2));
     ASSERT_GE(orbit.last(), 2);
     for (std::int64_t i = 0; i <= orbit.last(); ++i) {
       mpfr_sub_d(ex, orbit.ExactX(i), orbit.At<double>(i).X, MPFR_RNDN);
@@ -202,11 +202,11 @@ TEST(BoundTerms, PixelOffset) {
   Report("pixel's offset", worst);
 }
 
-// The view's own rounding of one step of z² + c from a point at the limit
-// (x² + y² up to L·(1 + 3u)) and c as large as allowed: within
-// step_rounding of the exact step, for the direct loop and the reference
-// alike (the same code), in both formats (the extended one tight beyond
-// the doubles' range, at 1200 bits).
+// The view's own rounding of one step of z² + c, from points anywhere in
+// the disc of the limit and on its edge, c as large as allowed: within
+// per_square·|z|² + per_constant of the exact step, for the direct loop and
+// the reference alike (the same code), in both formats (the extended one
+// tight beyond the doubles' range, at 1200 bits).
 TEST(BoundTerms, ViewsOwnStepRounding) {
   Hostile h(3);
   double worst = 0;
@@ -214,15 +214,17 @@ TEST(BoundTerms, ViewsOwnStepRounding) {
     for (unsigned L : {4u, 9u}) {
       const double c1 = 2.5;
       ViewBounds vb = BoundsOf(bits, L, c1);
-      BigReal x(bits), y(bits), cx(bits), cy(bits), ex(kExact), ey(kExact), t(kExact);
+      BigReal x(bits), y(bits), cx(bits), cy(bits), ex(kExact), ey(kExact), t(kExact), bound(kExact);
       DirectOrbit orbit(L == 9 ? DeepRule::kFillset10 : DeepRule::kConnset5, bits);
       std::uniform_real_distribution<double> angle(0, 6.283185307179586);
       for (int i = 0; i < 3000; ++i) {
-        // A point on the circle of radius √L, random low bits, then the
-        // constant splitting c1 between its parts.
+        // A point at a radius up to √L (a third of them on the edge),
+        // random low bits, then the constant splitting c1 between its parts.
         const double th = angle(h.g());
-        mpfr_set_d(x, std::sqrt(L) * std::cos(th), MPFR_RNDN);
-        mpfr_set_d(y, std::sqrt(L) * std::sin(th), MPFR_RNDN);
+        const double radius =
+            std::sqrt(L) * (i % 3 == 0 ? 1 : std::uniform_real_distribution<double>(0, 1)(h.g()));
+        mpfr_set_d(x, radius * std::cos(th), MPFR_RNDN);
+        mpfr_set_d(y, radius * std::sin(th), MPFR_RNDN);
         mpfr_add_d(x, x, std::ldexp(h.Value(-20, 0), -60), MPFR_RNDN);
         mpfr_add_d(y, y, std::ldexp(h.Value(-20, 0), -90), MPFR_RNDN);
         const double share = std::uniform_real_distribution<double>(0, 1)(h.g());
@@ -240,10 +242,14 @@ TEST(BoundTerms, ViewsOwnStepRounding) {
         mpfr_sub(ex, orbit.x(), ex, MPFR_RNDN);
         mpfr_sub(ey, orbit.y(), ey, MPFR_RNDN);
         mpfr_hypot(t, ex, ey, MPFR_RNDD);
-        ASSERT_LE(mpfr_cmp_d(t, vb.step_rounding), 0) << bits;
-        ASSERT_LE(mpfr_cmp_ld(t, vb.step_rounding_wide), 0) << bits;
-        mpfr_set_ld(ex, vb.step_rounding_wide, MPFR_RNDN);
-        mpfr_div(t, t, ex, MPFR_RNDN);
+        // Each format's bound, at |z|² exactly.
+        mpfr_sqr(ex, x, MPFR_RNDU), mpfr_sqr(ey, y, MPFR_RNDU), mpfr_add(ex, ex, ey, MPFR_RNDU);
+        mpfr_mul_d(bound, ex, vb.per_square, MPFR_RNDU), mpfr_add_d(bound, bound, vb.per_constant, MPFR_RNDU);
+        ASSERT_LE(mpfr_cmp(t, bound), 0) << bits;
+        mpfr_set_ld(ey, vb.per_square_wide, MPFR_RNDN), mpfr_mul(bound, ex, ey, MPFR_RNDU);
+        mpfr_set_ld(ey, vb.per_constant_wide, MPFR_RNDN), mpfr_add(bound, bound, ey, MPFR_RNDU);
+        ASSERT_LE(mpfr_cmp(t, bound), 0) << bits;
+        mpfr_div(t, t, bound, MPFR_RNDN);
         worst = std::max(worst, mpfr_get_d(t, MPFR_RNDN));
       }
     }
@@ -326,7 +332,7 @@ TEST(BoundTerms, WholeStepAlongTheError) {
   Hostile h(5);
   double worst = 0;
   for (long bits : {64L, 128L, 384L}) {
-    const ViewBounds vb = BoundsOf(bits, 4, 4);
+    const ViewBounds vb = BoundsOf(bits, 4, 5);  // |cx| + |cy| below 5 for both points
     BigReal Zx(bits), Zy(bits), zx(bits), zy(bits), Cx(bits), Cy(bits), cx(bits), cy(bits);
     BigReal ex(kExact), ey(kExact), n(kExact);
     DirectOrbit direct(DeepRule::kConnset5, bits), ref(DeepRule::kConnset5, bits);
@@ -359,7 +365,7 @@ TEST(BoundTerms, WholeStepAlongTheError) {
       if (direct.Test() || ref.Test()) continue;  // steps that are never taken
       direct.Step();
       ref.Step();
-      const ReferencePoint<double> P{mpfr_get_d(Zx, MPFR_RNDN), mpfr_get_d(Zy, MPFR_RNDN), 0};
+      ReferencePoint<double> P{mpfr_get_d(Zx, MPFR_RNDN), mpfr_get_d(Zy, MPFR_RNDN), 0, 0};
       mpfr_sub_d(ex, Zx, P.X, MPFR_RNDN), mpfr_sub_d(ey, Zy, P.Y, MPFR_RNDN);
       mpfr_abs(ex, ex, MPFR_RNDN), mpfr_abs(ey, ey, MPFR_RNDN), mpfr_add(ex, ex, ey, MPFR_RNDU);
       const double r = mpfr_get_d(ex, MPFR_RNDU);
@@ -369,8 +375,11 @@ TEST(BoundTerms, WholeStepAlongTheError) {
         const ReadPoint<double> z = ReadPointOf(P.X, P.Y, r, a, b);
         const DeltaStep<double> d =
             StepDelta(P.X, P.Y, a, b, ox.narrow.d, oy.narrow.d, StepRoundingOfOffset(ox.narrow.d, oy.narrow.d));
-        E1 = GrownBound(E, LengthUp(z.x, z.y) + z.w, r, a, b, d.rounding,
-                        (ox.narrow.err + oy.narrow.err) + 2 * vb.step_rounding);
+        // The reference's own rounding from its point, as ReferenceOrbit has it.
+        const double zeta = std::sqrt(P.X * P.X + P.Y * P.Y) + r;
+        const double g = vb.per_square * (zeta * zeta) + vb.per_constant;
+        const double own = OwnRounding(LengthUp(z.x, z.y) + (E + z.w), g, vb.per_square, vb.per_constant);
+        E1 = GrownBound(E, LengthUp(z.x, z.y) + z.w, r, a, b, d.rounding, (ox.narrow.err + oy.narrow.err) + own);
         a1 = d.a, b1 = d.b;
       }
       mpfr_sub(ex, direct.x(), ref.x(), MPFR_RNDN), mpfr_sub_d(ex, ex, a1, MPFR_RNDN);

@@ -42,11 +42,11 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   BigReal zero(view.bits);
   mpfr_set_zero(zero, 1);
   if (IsJulia(view.rule)) {
-    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.A(), plane.B(), L, last, checking);
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.A(), plane.B(), L, last, checking, bounds_);
     view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
-                                                   checking);
+                                                   checking, bounds_);
   } else {
-    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.X0(Jr), plane.Y0(Ir), L, last, checking);
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.X0(Jr), plane.Y0(Ir), L, last, checking, bounds_);
   }
   // A rebase goes to the orbit's index 0 and steps to its index 1.
   if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
@@ -105,11 +105,10 @@ PixelState<T> PerturbationEngine::StartOf(int J, int I) const {
   const OffsetIn<T>& oy = row_[static_cast<size_t>(I)].In<T>();
   UpwardRounding up;
   const T offset_err = ox.err + oy.err;
-  const T both_roundings = 2 * bounds_.StepRounding<T>();
-  PixelState<T> s{from_zero_.get(), 0, 1, 0, 0, 0, 0, 0, 0, both_roundings, 4, 4};
+  PixelState<T> s{from_zero_.get(), 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 4};
   if (view_.rule == DeepRule::kConnset5 || view_.rule == DeepRule::kConnset2) {
     s.p = ox.d, s.q = oy.d;
-    s.per_step = offset_err + both_roundings;
+    s.per_step = offset_err;
     if (view_.rule == DeepRule::kConnset2) s.m = 1, s.a = s.p, s.b = s.q, s.E = offset_err;
   } else {
     s.orbit = view_start_.get();
@@ -151,7 +150,7 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
   if (check) check->Decided(k, false, M_lo, M_hi);
   if (k == view_.N) return Turn::kStayed;
   // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
-  T X = P.X, Y = P.Y, r = P.r, hw = h + z.w;
+  T X = P.X, Y = P.Y, r = P.r, g = P.g, hw = h + z.w;
   // The rebase: where the pixel's point is nearer 0 than its difference
   // (the reference's point is not near it), or the reference ends, the
   // difference starts again against the orbit of 0 at its index 0, Z_0 = 0:
@@ -160,10 +159,12 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
     a = z.x, b = z.y, E = Et;
     orbit = from_zero_.get();
     m = 0;
+    g = orbit->template At<T>(0).g;
     X = 0, Y = 0, r = 0, hw = h;
   }
+  const T own = OwnRounding(h + Et, g, bounds_.PerSquare<T>(), bounds_.PerConstant<T>());
   const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
-  E = GrownBound(E, hw, r, a, b, d.rounding, per_step);
+  E = GrownBound(E, hw, r, a, b, d.rounding, per_step + own);
   a = d.a, b = d.b;
   ++m, ++k;
   return Turn::kOn;

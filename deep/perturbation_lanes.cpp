@@ -31,7 +31,7 @@ inline __m512d Abs(__m512d v) { return _mm512_abs_pd(v); }
 
 // The constants of a view's iteration, in every lane.
 struct LaneConstants {
-  __m512d ulp, four_ulps, stay_limit, escape_limit, grow2, shrink2, zero, two;
+  __m512d ulp, four_ulps, stay_limit, escape_limit, grow2, shrink2, zero, two, per_square, per_constant;
   std::int64_t N;
   bool closest;
 };
@@ -68,7 +68,7 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
 bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d zero = c.zero;
   const ReferencePoint<double>& P = L.orbit->At<double>(L.m);
-  const __m512d X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r);
+  const __m512d X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r), g = _mm512_set1_pd(P.g);
   // ReadPointOf, LengthUp
   const __m512d x = _mm512_add_pd(X, L.a), y = _mm512_add_pd(Y, L.b);
   const __m512d w = _mm512_add_pd(r, _mm512_mul_pd(c.ulp, _mm512_add_pd(Abs(x), Abs(y))));
@@ -131,10 +131,12 @@ bool Iterate(const LaneConstants& c, Lanes& L) {
     const __m512d Q = _mm512_mul_pd(_mm512_add_pd(Abs(s), Abs(t)), ab);
     const __m512d a1 = _mm512_add_pd(x3, L.p), b1 = _mm512_add_pd(y3, L.q);
     const __m512d H = _mm512_add_pd(_mm512_mul_pd(c.four_ulps, Q), L.pq);
-    // GrownBound
+    // OwnRounding, GrownBound
+    const __m512d own =
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.per_square, _mm512_mul_pd(hEt, hEt)), c.per_constant), g);
     const __m512d grown =
         _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(c.two, hw), L.E), L.E), H),
-                      _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c.two, r), ab), L.per_step));
+                      _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(c.two, r), ab), _mm512_add_pd(L.per_step, own)));
     L.E = _mm512_mask_mov_pd(L.E, go, grown);
     L.a = _mm512_mask_mov_pd(L.a, go, a1);
     L.b = _mm512_mask_mov_pd(L.b, go, b1);
@@ -163,6 +165,8 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
                         _mm512_set1_pd(v.bounds.shrink2),
                         _mm512_setzero_pd(),
                         _mm512_set1_pd(2),
+                        _mm512_set1_pd(v.bounds.per_square),
+                        _mm512_set1_pd(v.bounds.per_constant),
                         v.N,
                         v.rule == DeepRule::kConnset2};
   Lanes groups[2];

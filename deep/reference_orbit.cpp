@@ -3,11 +3,20 @@
 #include <cmath>
 
 #include "deep/direct_orbit.hpp"
+#include "deep/upward_rounding.hpp"
 
 namespace fx {
 
+// g = per_square·ζ² + per_constant, ζ = |(X, Y)| + r ≥ |Z|, up.
+template <class T>
+static void SetStepRounding(ReferencePoint<T>& p, const ViewBounds& b) {
+  UpwardRounding up;
+  const T zeta = std::sqrt(p.X * p.X + p.Y * p.Y) + p.r;
+  p.g = b.PerSquare<T>() * (zeta * zeta) + b.PerConstant<T>();
+}
+
 ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
-                               std::int64_t last_wanted, bool keep_exact) {
+                               std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds) {
   const mpfr_prec_t bits = mpfr_get_prec(cx);
   // The direct loop itself, from the start and with the constant given: its
   // steps are those of every one of the four rules, its test that of the
@@ -29,13 +38,15 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
   narrow_.reserve(static_cast<size_t>(last_wanted + 1));
   wide_.reserve(static_cast<size_t>(last_wanted + 1));
   for (std::int64_t i = 0;; ++i) {
-    ReferencePoint<double> p{mpfr_get_d(orbit.x(), MPFR_RNDN), mpfr_get_d(orbit.y(), MPFR_RNDN), 0};
-    ReferencePoint<long double> q{mpfr_get_ld(orbit.x(), MPFR_RNDN), mpfr_get_ld(orbit.y(), MPFR_RNDN), 0};
+    ReferencePoint<double> p{mpfr_get_d(orbit.x(), MPFR_RNDN), mpfr_get_d(orbit.y(), MPFR_RNDN), 0, 0};
+    ReferencePoint<long double> q{mpfr_get_ld(orbit.x(), MPFR_RNDN), mpfr_get_ld(orbit.y(), MPFR_RNDN), 0, 0};
     if (!std::isfinite(p.X) || !std::isfinite(p.Y)) break;
     distance(p.X, p.Y);
     p.r = mpfr_get_d(e, MPFR_RNDU);
     distance(q.X, q.Y);
     q.r = mpfr_get_ld(e, MPFR_RNDU);
+    SetStepRounding(p, bounds);
+    SetStepRounding(q, bounds);
     narrow_.push_back(p);
     wide_.push_back(q);
     if (keep_exact) {

@@ -10,6 +10,7 @@
 
 #include "deep/big_real.hpp"
 #include "deep/deep_view.hpp"
+#include "deep/view_bounds.hpp"
 
 namespace fx {
 
@@ -18,6 +19,7 @@ template <class T>
 struct ReferencePoint {
   T X, Y;  // the nearest values of the format
   T r;     // ≥ |X − Zx| + |Y − Zy|
+  T g;     // ≥ the view's rounding of the reference's step from here
 };
 
 class ReferenceOrbit {
@@ -27,8 +29,9 @@ class ReferenceOrbit {
   // (kept: a pixel's test may read it), or before the first that doubles
   // cannot hold. With `keep_exact` the exact points are kept too, for the
   // checking mode.
+  // `bounds` gives each point's g.
   ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
-                 std::int64_t last_wanted, bool keep_exact);
+                 std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds);
 
   template <class T>
   const ReferencePoint<T>& At(std::int64_t i) const {

@@ -24,19 +24,20 @@ ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1) {
   b.escape_limit = mpfr_get_d(s, MPFR_RNDU);
   mpfr_sqr(s, one_u, MPFR_RNDD);
   b.shrink2 = mpfr_get_d(s, MPFR_RNDD);
-  // u·(5.0001·L + 1.0001·c1) + 6·2^emin, up.
+  // 5.0001·u, and 1.0001·c1·u + 6·2^emin, up.
   mpfr_set_ui(s, 50001, MPFR_RNDN);
-  mpfr_mul_ui(s, s, L, MPFR_RNDU);
   mpfr_div_ui(s, s, 10000, MPFR_RNDU);
-  mpfr_set_d(root, c1, MPFR_RNDU);
-  mpfr_mul_ui(root, root, 10001, MPFR_RNDU);
-  mpfr_div_ui(root, root, 10000, MPFR_RNDU);
-  mpfr_add(s, s, root, MPFR_RNDU);
+  mpfr_mul(s, s, t, MPFR_RNDU);
+  b.per_square = mpfr_get_d(s, MPFR_RNDU);
+  b.per_square_wide = mpfr_get_ld(s, MPFR_RNDU);
+  mpfr_set_d(s, c1, MPFR_RNDU);
+  mpfr_mul_ui(s, s, 10001, MPFR_RNDU);
+  mpfr_div_ui(s, s, 10000, MPFR_RNDU);
   mpfr_mul(s, s, t, MPFR_RNDU);
   mpfr_set_ui_2exp(root, 6, mpfr_get_emin(), MPFR_RNDU);
   mpfr_add(s, s, root, MPFR_RNDU);
-  b.step_rounding = mpfr_get_d(s, MPFR_RNDU);
-  b.step_rounding_wide = mpfr_get_ld(s, MPFR_RNDU);
+  b.per_constant = mpfr_get_d(s, MPFR_RNDU);
+  b.per_constant_wide = mpfr_get_ld(s, MPFR_RNDU);
   return b;
 }
 

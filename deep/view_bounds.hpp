@@ -15,21 +15,29 @@ struct ViewBounds {
   double escape_limit;  // ≥ √L/(1 − u)
   double grow2;         // ≥ (1 + u)²
   double shrink2;       // ≤ (1 − u)²
-  // ≥ the view's rounding of one step of z² + c from a point with
-  // x² + y² ≤ L·(1 + 3u) and |cx| + |cy| ≤ c1: each of its six
-  // operations rounds by at most u of its result, and these results are
-  // at most 5.0001·L + 1.0001·c1 together (X2 + Y2, X2 − Y2, the new x,
-  // 2·x·y, the new y); plus 2^emin for each should one underflow. In
-  // double, and in the extended format, whose range keeps it tight where
+  // A step of z² + c in the view's bits from a point z, |cx| + |cy| ≤ c1,
+  // rounds by at most per_square·|z|² + per_constant: each of its six
+  // operations by at most u of its result, and these results (X2 + Y2,
+  // X2 − Y2, the new x, 2·x·y, the new y) are at most 5.0001·|z|² +
+  // 1.0001·c1 together; plus 2^emin for each should one underflow. In
+  // double, and in the extended format, whose range keeps them tight where
   // the view has over a thousand bits.
-  double step_rounding;
-  long double step_rounding_wide;
+  double per_square, per_constant;
+  long double per_square_wide, per_constant_wide;
   template <class T>
-  T StepRounding() const {
+  T PerSquare() const {
     if constexpr (std::is_same_v<T, double>) {
-      return step_rounding;
+      return per_square;
     } else {
-      return step_rounding_wide;
+      return per_square_wide;
+    }
+  }
+  template <class T>
+  T PerConstant() const {
+    if constexpr (std::is_same_v<T, double>) {
+      return per_constant;
+    } else {
+      return per_constant_wide;
     }
   }
 };
