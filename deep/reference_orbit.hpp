@@ -35,11 +35,7 @@ class ReferenceOrbit {
 
   template <class T>
   const ReferencePoint<T>& At(std::int64_t i) const {
-    if constexpr (std::is_same_v<T, double>) {
-      return narrow_[static_cast<size_t>(i)];
-    } else {
-      return wide_[static_cast<size_t>(i)];
-    }
+    return InFormat<T>(narrow_, wide_)[static_cast<size_t>(i)];
   }
   // The index of the last point kept; a step from it has no reference.
   std::int64_t last() const { return static_cast<std::int64_t>(narrow_.size()) - 1; }

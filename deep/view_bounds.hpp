@@ -8,6 +8,16 @@
 
 namespace fx {
 
+// Of a value kept in double and in the extended format, the one in T.
+template <class T, class Narrow, class Wide>
+const auto& InFormat(const Narrow& narrow, const Wide& wide) {
+  if constexpr (std::is_same_v<T, double>) {
+    return narrow;
+  } else {
+    return wide;
+  }
+}
+
 // u = 2^-bits, the view's rounding: a correctly rounded result is within
 // u of its own magnitude of the exact one.
 struct ViewBounds {
@@ -26,19 +36,11 @@ struct ViewBounds {
   long double per_square_wide, per_constant_wide;
   template <class T>
   T PerSquare() const {
-    if constexpr (std::is_same_v<T, double>) {
-      return per_square;
-    } else {
-      return per_square_wide;
-    }
+    return InFormat<T>(per_square, per_square_wide);
   }
   template <class T>
   T PerConstant() const {
-    if constexpr (std::is_same_v<T, double>) {
-      return per_constant;
-    } else {
-      return per_constant_wide;
-    }
+    return InFormat<T>(per_constant, per_constant_wide);
   }
 };
 ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1);
@@ -56,11 +58,7 @@ struct Offset {
   OffsetIn<long double> wide;
   template <class T>
   const OffsetIn<T>& In() const {
-    if constexpr (std::is_same_v<T, double>) {
-      return narrow;
-    } else {
-      return wide;
-    }
+    return InFormat<T>(narrow, wide);
   }
 };
 Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref);
