@@ -72,10 +72,8 @@ TEST(DirectOrbit, CountBeyondSixteenBits) {
 // The frame's points: dx = (Xmax − Xmin)/(WX − 1), x0 = J·dx + Xmin,
 // y0 = Ymax − I·dy, each rounded once.
 TEST(PixelPlane, PointsAsTheFrameHasThem) {
-  DeepView view;
-  view.bits = 64;
-  view.WX = 3, view.WY = 4;
-  view.Xmin = "-1", view.Xmax = "1", view.Ymin = "0", view.Ymax = "1";
+  DeepView view{.rule = DeepRule::kConnset5, .bits = 64, .WX = 3, .WY = 4, .Xmin = "-1", .Xmax = "1", .Ymin = "0",
+                .Ymax = "1"};
   const PixelPlane plane(view);
   EXPECT_EQ(mpfr_get_d(plane.X0(2), MPFR_RNDN), 1.0);
   EXPECT_EQ(mpfr_get_d(plane.Y0(0), MPFR_RNDN), 1.0);
@@ -86,8 +84,9 @@ TEST(PixelPlane, PointsAsTheFrameHasThem) {
   mpfr_mul_ui(t, dy, 3, MPFR_RNDN);
   mpfr_ui_sub(t, 1, t, MPFR_RNDN);
   EXPECT_TRUE(mpfr_equal_p(plane.Y0(3), t));
-  view.Xmin = "x";
-  EXPECT_THROW(PixelPlane{view}, std::invalid_argument);
+  DeepView bad = view;
+  bad.Xmin = std::string(1, 'x');  // not a number
+  EXPECT_THROW(PixelPlane{bad}, std::invalid_argument);
 }
 
 }  // namespace
