@@ -1,0 +1,125 @@
+// Deep views of connset5, 640 × 400, the fast path against the direct loop
+// side by side in one run, each on every core: the seahorse valley 1e-20
+// wide at 128 bits with N = 20000, and the tip c = i 1e-100 wide at 384
+// bits with N = 50000. The direct loop is timed on a sample of the view's
+// pixels (every 53rd) and scaled to the whole view by the iterations the
+// sample takes against the whole's. Counters: "direct_s", the whole view's
+// direct time so estimated; "ratio", that over the fast path's time;
+// "iters_per_s_core", the fast path's iterations a second a core;
+// "direct_pct", the share of the pixels the direct loop computed. The case
+// fast_1 runs the fast path on one core (the seahorse view's middle 40
+// rows), and "double_lanes" gives the rate of plain double lanes (z² + c, no
+// bound) on one core, on the classic view at N = 10000, for comparison.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "deep/deep_picture.hpp"
+#include "deep/perturbation_lanes.hpp"
+
+namespace fx {
+
+double DoubleLanesIterations(int rows);  // deep_bench_lanes.cpp
+
+namespace {
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+DeepView Seahorse() {
+  DeepView v;
+  v.rule = DeepRule::kConnset5, v.bits = 128, v.N = 20000;
+  v.Xmin = "-0.743643887037158709752191506114774", v.Xmax = "-0.743643887037158699752191506114774";
+  v.Ymin = "0.131825904205311967368132056385139", v.Ymax = "0.131825904205311973618132056385139";
+  return v;
+}
+
+DeepView Tip() {
+  DeepView v;
+  v.rule = DeepRule::kConnset5, v.bits = 384, v.N = 50000;
+  v.Xmin = "-5e-101", v.Xmax = "5e-101";
+  v.Ymin = "0.9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999996875";
+  v.Ymax = "1.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000003125";
+  return v;
+}
+
+void SideBySide(benchmark::State& state, const DeepView& view) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : state) {
+    const double t0 = Seconds();
+    const DeepCounts fast = CountDeepView(view, DeepWay::kPerturbation, cores);
+    const double t1 = Seconds();
+    std::vector<std::pair<int, int>> sample;
+    std::int64_t all = 0, sampled = 0;
+    for (int i = 0; i < view.WX * view.WY; ++i) {
+      const std::int32_t c = fast.counts[static_cast<size_t>(i)].count;
+      const std::int64_t its = c != 0 ? c : view.N;
+      all += its;
+      if (i % 53 == 0) sample.emplace_back(i % view.WX, i / view.WX), sampled += its;
+    }
+    const double t2 = Seconds();
+    const DeepCounts direct = CountDeepPixels(view, DeepWay::kDirect, sample, cores);
+    const double t3 = Seconds();
+    for (size_t i = 0; i < sample.size(); ++i) {
+      const auto [J, I] = sample[i];
+      if (!(direct.counts[i] == fast.counts[static_cast<size_t>(I * view.WX + J)])) {
+        state.SkipWithError("a pixel differs from the direct loop");
+      }
+    }
+    const double direct_s = (t3 - t2) * static_cast<double>(all) / static_cast<double>(sampled);
+    state.SetIterationTime(t1 - t0);
+    state.counters["direct_s"] = direct_s;
+    state.counters["ratio"] = direct_s / (t1 - t0);
+    state.counters["iters_per_s_core"] = static_cast<double>(all) / (t1 - t0) / cores;
+    state.counters["direct_pct"] = 100.0 * static_cast<double>(fast.direct_pixels) / (view.WX * view.WY);
+  }
+}
+
+void BM_Seahorse(benchmark::State& state) { SideBySide(state, Seahorse()); }
+
+// The fast path on one core, the seahorse view's middle 40 rows.
+void BM_SeahorseOneCore(benchmark::State& state) {
+  const DeepView view = Seahorse();
+  std::vector<std::pair<int, int>> pixels;
+  for (int I = 180; I < 220; ++I) {
+    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  }
+  for (auto _ : state) {
+    const double t0 = Seconds();
+    const DeepCounts fast = CountDeepPixels(view, DeepWay::kPerturbation, pixels, 1);
+    const double t = Seconds() - t0;
+    std::int64_t all = 0;
+    for (const DirectCount& c : fast.counts) all += c.count != 0 ? c.count : view.N;
+    state.SetIterationTime(t);
+    state.counters["iters_per_s_core"] = static_cast<double>(all) / t;
+  }
+}
+void BM_Tip(benchmark::State& state) { SideBySide(state, Tip()); }
+
+void BM_DoubleLanes(benchmark::State& state) {
+  if (!HavePerturbedLanes()) {
+    state.SkipWithError("no AVX-512 here");
+    return;
+  }
+  for (auto _ : state) {
+    const double t0 = Seconds();
+    const double its = DoubleLanesIterations(8);
+    const double t = Seconds() - t0;
+    state.SetIterationTime(t);
+    state.counters["iters_per_s_core"] = its / t;
+  }
+}
+
+BENCHMARK(BM_Seahorse)->Name("deep_seahorse_1e-20/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeahorseOneCore)->Name("deep_seahorse_1e-20/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tip)->Name("deep_tip_1e-100/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoubleLanes)->Name("double_lanes/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fx
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#pragma once
+// The checking mode's witness: the direct loop of one pixel run beside its
+// fast path, holding each iteration to the bound. Where the bound does not
+// hold (the direct point is farther than E from the reference plus the
+// difference), or a decided test or connset2's M is not the direct loop's,
+// it throws std::logic_error: the fast path would then be wrong.
+#include <cstdint>
+
+#include "deep/big_real.hpp"
+#include "deep/direct_orbit.hpp"
+#include "deep/pixel_plane.hpp"
+#include "deep/reference_orbit.hpp"
+
+namespace fx {
+
+class BoundCheck {
+ public:
+  BoundCheck(DeepRule rule, const PixelPlane& plane, int J, int I);
+  // Before the test of iteration k: |z_D − (Z_m + (a, b))| ≤ E, the
+  // distance taken at twice the view's bits and more, rounded up.
+  void Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, long double a, long double b,
+            long double E);
+  // The test as decided, then (when it did not fire) connset2's M within
+  // [M_lo, M_hi]; the direct loop then completes its iteration.
+  void Decided(std::int64_t k, bool fired, long double M_lo, long double M_hi);
+
+ private:
+  DirectOrbit direct_;
+  BigReal dx_, dy_, t_;
+  int J_, I_;
+};
+
+}  // namespace fx

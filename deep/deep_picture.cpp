@@ -1,0 +1,120 @@
+#include "deep/deep_picture.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "deep/perturbation.hpp"
+#include "deep/pixel_plane.hpp"
+
+namespace fx {
+
+DeepWay DeepWayOfHost() {
+  const char* asked = std::getenv("FX_DEEP");
+  if (asked != nullptr && std::strcmp(asked, "direct") == 0) return DeepWay::kDirect;
+  if (asked != nullptr && std::strcmp(asked, "check") == 0) return DeepWay::kChecking;
+  return DeepWay::kPerturbation;
+}
+
+namespace {
+
+// body(first, count) for runs of up to 16 of the indices below n, on
+// `threads` threads taking them in turn; the first exception stops them
+// all and is thrown again here.
+template <class Body>
+void InParallel(size_t n, int threads, const Body& body) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto work = [&] {
+    try {
+      constexpr size_t kRun = 16;
+      for (size_t first = next.fetch_add(kRun); first < n; first = next.fetch_add(kRun)) {
+        body(first, std::min(kRun, n - first));
+      }
+    } catch (...) {
+      std::lock_guard lock(failure_lock);
+      if (!failure) failure = std::current_exception();
+      next = n;
+    }
+  };
+  std::vector<std::thread> crew;
+  for (int t = 1; t < threads; ++t) crew.emplace_back(work);
+  work();
+  for (std::thread& t : crew) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+// The fast path with up to kReferences references, one after the other:
+// the first the view's middle pixel, each next the pixel left undecided
+// that came farthest, so that its orbit, which lasts at least as long,
+// serves the pixels near it. What none decides goes to the direct loop.
+DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
+                           int threads) {
+  return CountDeepPlanePixels(view, PixelPlane(view), way, pixels, threads);
+}
+
+DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                const std::vector<std::pair<int, int>>& pixels, int threads) {
+  constexpr int kReferences = 4;
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  DeepCounts out;
+  out.counts.resize(pixels.size());
+  std::vector<size_t> pending(pixels.size());
+  for (size_t i = 0; i < pending.size(); ++i) pending[i] = i;
+  std::vector<std::int64_t> reached(pixels.size(), 0);
+  std::vector<char> decided(pixels.size(), 0);
+  int Jr = plane.WX() / 2, Ir = plane.WY() / 2;
+  for (int pass = 0; pass < kReferences && way != DeepWay::kDirect && !pending.empty(); ++pass) {
+    const PerturbationEngine engine(view, plane, way == DeepWay::kChecking, Jr, Ir);
+    if (!engine.usable()) break;
+    InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+      std::pair<int, int> run[16];
+      PerturbedCount got[16];
+      for (size_t n = 0; n < count; ++n) run[n] = pixels[pending[first + n]];
+      engine.CountMany(run, count, got);
+      for (size_t n = 0; n < count; ++n) {
+        const size_t i = pending[first + n];
+        if (got[n].count) out.counts[i] = {*got[n].count, false};
+        decided[i] = got[n].count.has_value();
+        reached[i] = got[n].undecided_at;
+      }
+    });
+    std::vector<size_t> left;
+    size_t farthest = 0;
+    for (size_t i : pending) {
+      if (decided[i]) continue;
+      if (left.empty() || reached[i] > reached[farthest]) farthest = i;
+      left.push_back(i);
+    }
+    pending.swap(left);
+    if (!pending.empty()) Jr = pixels[farthest].first, Ir = pixels[farthest].second;
+  }
+  InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+    DirectLoop loop(view.rule, view.bits);
+    for (size_t n = first; n < first + count; ++n) {
+      const size_t i = pending[n];
+      out.counts[i] = loop.Count(plane.X0(pixels[i].first), plane.Y0(pixels[i].second), plane.A(), plane.B(), view.N);
+    }
+  });
+  out.direct_pixels = static_cast<std::int64_t>(pending.size());
+  return out;
+}
+
+DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads) {
+  std::vector<std::pair<int, int>> pixels;
+  pixels.reserve(static_cast<size_t>(view.WX) * static_cast<size_t>(view.WY));
+  for (int I = 0; I < view.WY; ++I) {
+    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  }
+  return CountDeepPixels(view, way, pixels, threads);
+}
+
+}  // namespace fx

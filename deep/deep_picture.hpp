@@ -1,0 +1,38 @@
+#pragma once
+// A deep view's counts, every pixel's exactly the direct loop's: the fast
+// path where it proves the count, the direct loop from the pixel's start
+// where it does not, on every core.
+#include <cstdint>
+#include <vector>
+
+#include "deep/deep_view.hpp"
+#include "deep/direct_orbit.hpp"
+#include "deep/pixel_plane.hpp"
+
+namespace fx {
+
+// How the counts are found. The host setting FX_DEEP chooses: `direct`
+// forces the direct loop for every pixel (for the tests and the
+// benchmark), `check` the checking mode; otherwise the fast path.
+enum class DeepWay { kPerturbation, kDirect, kChecking };
+DeepWay DeepWayOfHost();
+
+struct DeepCounts {
+  std::vector<DirectCount> counts;  // row by row, WX a row
+  std::int64_t direct_pixels = 0;   // how many the direct loop computed
+};
+
+// `threads` 0: one a core.
+DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads = 0);
+
+// The counts of the pixels (J, I) listed, in that order, for timing a
+// sample of a view whose whole would take too long the direct way.
+DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
+                           int threads = 0);
+
+// The same on points a frame has computed (PixelPlane's second
+// constructor); the view gives the rule, the bits and N, its ranges unread.
+DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                const std::vector<std::pair<int, int>>& pixels, int threads = 0);
+
+}  // namespace fx

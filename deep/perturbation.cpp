@@ -1,0 +1,222 @@
+#include "deep/perturbation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "deep/bound_check.hpp"
+#include "deep/bound_terms.hpp"
+#include "deep/perturbation_lanes.hpp"
+#include "deep/upward_rounding.hpp"
+#include "orbit/lane_width.hpp"
+
+namespace fx {
+namespace {
+
+// An upper bound of |cx| + |cy| over the view's points and the constant.
+double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
+  double x = 0, y = 0;
+  if (IsJulia(view.rule)) {
+    x = mpfr_get_d(plane.A(), MPFR_RNDA);
+    y = mpfr_get_d(plane.B(), MPFR_RNDA);
+  } else {
+    for (int J = 0; J < plane.WX(); ++J) x = std::max(x, std::fabs(mpfr_get_d(plane.X0(J), MPFR_RNDA)));
+    for (int I = 0; I < plane.WY(); ++I) y = std::max(y, std::fabs(mpfr_get_d(plane.Y0(I), MPFR_RNDA)));
+  }
+  UpwardRounding up;
+  return std::fabs(x) + std::fabs(y);
+}
+
+}  // namespace
+
+PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
+                                       int Ir)
+    : view_(view), plane_(plane), checking_(checking) {
+  // Beyond these every pixel goes to the direct loop: a reference too long
+  // to keep, fewer than 64 bits (connset2's bounds of M, 64-bit values, are
+  // read into the view's bits exactly), no pixels.
+  if (view.N > kLongestPerturbedLoop || view.bits < 64 || plane.WX() < 1 || plane.WY() < 1) return;
+  const unsigned L = EscapeLimit(view.rule);
+  const std::int64_t last = std::max<std::int64_t>(view.N, 1);
+  bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
+  BigReal zero(view.bits);
+  mpfr_set_zero(zero, 1);
+  if (IsJulia(view.rule)) {
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.A(), plane.B(), L, last, checking, bounds_);
+    view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
+                                                   checking, bounds_);
+  } else {
+    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.X0(Jr), plane.Y0(Ir), L, last, checking, bounds_);
+  }
+  // A rebase goes to the orbit's index 0 and steps to its index 1.
+  if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
+  for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
+  for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
+  usable_ = true;
+}
+
+bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
+
+void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
+  if (!usable_ || checking_ || !HavePerturbedLanes()) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Count(pixels[i].first, pixels[i].second);
+    return;
+  }
+  DoubleTier(pixels, n, out, true);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out[i].count) out[i] = Perturbed<false, long double>(pixels[i].first, pixels[i].second);
+  }
+}
+
+void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
+                                    bool lanes) const {
+  if (!usable_) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = {};
+    return;
+  }
+  if (!lanes) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Perturbed<false, double>(pixels[i].first, pixels[i].second);
+    return;
+  }
+  // The lanes start each pixel as StartOf does, and hand a pixel that
+  // leaves them to the scalar loop with its state, to go on from there.
+  std::vector<PixelState<double>> starts(n);
+  for (std::size_t i = 0; i < n; ++i) starts[i] = StartOf<double>(pixels[i].first, pixels[i].second);
+  const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
+  std::vector<std::pair<std::size_t, PixelState<double>>> left;
+  PerturbedLanes(laid, starts.data(), n, out, left);
+  for (const auto& [i, state] : left) out[i] = Run<false>(state, nullptr);
+}
+
+PerturbedCount PerturbationEngine::Count(int J, int I) const {
+  if (!usable_) return {};
+  PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
+  if (got.count) return got;
+  return checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
+}
+
+// A pixel's state before the test of iteration 1: connset5 at 0 = Z_0;
+// connset2 at its point c, Z_1 + Δc; the Julia sets at their point, the
+// view's reference start plus Δ. The connection sets add Δc every step,
+// and its error with it.
+template <class T>
+PixelState<T> PerturbationEngine::StartOf(int J, int I) const {
+  const OffsetIn<T>& ox = column_[static_cast<size_t>(J)].In<T>();
+  const OffsetIn<T>& oy = row_[static_cast<size_t>(I)].In<T>();
+  UpwardRounding up;
+  const T offset_err = ox.err + oy.err;
+  PixelState<T> s{from_zero_.get(), 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 4};
+  if (view_.rule == DeepRule::kConnset5 || view_.rule == DeepRule::kConnset2) {
+    s.p = ox.d, s.q = oy.d;
+    s.per_step = offset_err;
+    if (view_.rule == DeepRule::kConnset2) s.m = 1, s.a = s.p, s.b = s.q, s.E = offset_err;
+  } else {
+    s.orbit = view_start_.get();
+    s.a = ox.d, s.b = oy.d, s.E = offset_err;
+  }
+  s.pq = bound::StepRoundingOfOffset(s.p, s.q);
+  return s;
+}
+
+template <bool kCheck, class T>
+PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
+  std::optional<BoundCheck> check;
+  if constexpr (kCheck) check.emplace(view_.rule, plane_, J, I);
+  return Run<kCheck>(StartOf<T>(J, I), check ? &*check : nullptr);
+}
+
+// One iteration of the direct loop, its test decided from the bound
+// (bound_terms.hpp): stays, and the pixel steps on; escapes, and the count
+// is the iteration's; neither, and the pixel is left to the direct loop.
+// With the rounding upward.
+template <class T>
+PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundCheck* check) const {
+  using namespace bound;
+  auto& [orbit, m, k, a, b, E, p, q, pq, per_step, M_lo, M_hi] = s;
+  const ReferencePoint<T>& P = orbit->template At<T>(m);
+  const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
+  const T Et = E + z.w;
+  const T h = LengthUp(z.x, z.y);
+  if (check) check->Hold(k, *orbit, m, a, b, E);
+  if (!SurelyStays(h, Et, bounds_.stay_limit)) {
+    if (!SurelyEscapes(z.x, z.y, Et, bounds_.escape_limit)) return Turn::kUndecided;
+    if (check) check->Decided(k, true, M_lo, M_hi);
+    return Turn::kEscaped;
+  }
+  if (view_.rule == DeepRule::kConnset2) {
+    M_hi = std::min(M_hi, SquareUpper(h, Et, bounds_.grow2));
+    M_lo = std::min(M_lo, SquareLower(z.x, z.y, Et, bounds_.shrink2));
+  }
+  if (check) check->Decided(k, false, M_lo, M_hi);
+  if (k == view_.N) return Turn::kStayed;
+  // |Z + δ| ≤ |(x, y)| + w ≤ h + w.
+  T X = P.X, Y = P.Y, r = P.r, g = P.g, hw = h + z.w;
+  // The rebase: where the pixel's point is nearer 0 than its difference
+  // (the reference's point is not near it), or the reference ends, the
+  // difference starts again against the orbit of 0 at its index 0, Z_0 = 0:
+  // δ = (x, y), within w of Z + δ.
+  if (m == orbit->last() || z.x * z.x + z.y * z.y < a * a + b * b) {
+    a = z.x, b = z.y, E = Et;
+    orbit = from_zero_.get();
+    m = 0;
+    g = orbit->template At<T>(0).g;
+    X = 0, Y = 0, r = 0, hw = h;
+  }
+  const T own = OwnRounding(h + Et, g, bounds_.PerSquare<T>(), bounds_.PerConstant<T>());
+  const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
+  E = GrownBound(E, hw, r, a, b, d.rounding, per_step + own);
+  a = d.a, b = d.b;
+  ++m, ++k;
+  return Turn::kOn;
+}
+
+// What a pixel's last turn makes its count, with the rounding to nearest.
+template <class T>
+PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) const {
+  switch (turn) {
+    case Turn::kUndecided:
+      return {std::nullopt, s.k};
+    case Turn::kEscaped:
+      return {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(s.k)};
+    default:
+      return StayedCount(view_.rule, view_.N, s.M_lo, s.M_hi, view_.bits);
+  }
+}
+
+// The loop from the state's iteration on.
+template <bool kCheck, class T>
+PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
+  Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
+  {
+    UpwardRounding up;
+    if (s.k <= view_.N) {
+      do {
+        turn = Iterate(s, kCheck ? check : nullptr);
+      } while (turn == Turn::kOn);
+    }
+  }
+  return Outcome(turn, s);
+}
+
+// A rounding never decreases, nor does the floor: where the two bounds of
+// M give one count, every M between them does.
+PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long double M_hi, mpfr_prec_t bits) {
+  if (rule != DeepRule::kConnset2) return {0};
+  BigReal scaled(bits);
+  auto count_of = [&](long double M) {
+    mpfr_set_ld(scaled, M, MPFR_RNDN);  // exact: at least 64 bits
+    mpfr_mul_ui(scaled, scaled, 200, MPFR_RNDN);
+    return mpfr_get_si(scaled, MPFR_RNDD);
+  };
+  const long lo = count_of(M_lo);
+  if (lo != count_of(M_hi)) return {std::nullopt, N};
+  return {static_cast<std::int32_t>(lo)};
+}
+
+template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int) const;
+
+
+}  // namespace fx

@@ -1,0 +1,99 @@
+#pragma once
+// The fast path of a deep view: each pixel's orbit as a reference orbit
+// plus a difference in doubles, carrying a running bound on how far it can
+// be from the direct loop's orbit, and deciding each of the loop's tests
+// only where the bound proves the direct loop decides it the same way.
+// A pixel the doubles cannot decide is tried again with the difference in
+// the 64-bit extended format, whose rounding is 2^-11 of theirs; where
+// that cannot either, the pixel is left to the direct loop, from its start.
+// The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "deep/deep_view.hpp"
+#include "deep/pixel_plane.hpp"
+#include "deep/reference_orbit.hpp"
+#include "deep/view_bounds.hpp"
+
+namespace fx {
+
+// The longest loop the fast path takes on: its reference orbit is kept
+// whole, 72 bytes a point (in double and in the extended format).
+inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
+
+// What the fast path makes of a pixel: the direct loop's count, or nothing
+// and the iteration whose test it could not decide.
+struct PerturbedCount {
+  std::optional<std::int32_t> count;
+  std::int64_t undecided_at = 0;
+};
+
+class BoundCheck;
+
+// A pixel's fast path between two iterations: its reference orbit and
+// index there, the next iteration k, its difference, bound, offset and the
+// terms that enter every step, connset2's bounds of M.
+template <class T>
+struct PixelState {
+  const ReferenceOrbit* orbit;
+  std::int64_t m, k;
+  T a, b, E;
+  T p, q, pq, per_step;
+  T M_lo, M_hi;
+};
+
+// The count of a pixel none of whose tests fired: 0, or connset2's
+// floor(200·M) rounded to the view's bits, where every M between the two
+// bounds gives the same (the view has at least 64 bits).
+PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long double M_hi, mpfr_prec_t bits);
+
+class PerturbationEngine {
+ public:
+  // With `checking`, every iteration of every pixel is held to the direct
+  // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
+  // connset2's M as decided; a violation throws std::logic_error. The
+  // reference is the point of pixel (Jr, Ir).
+  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir);
+
+  // False where the view is beyond it (a loop longer than
+  // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
+  // raises the Overflow; fewer than 64 bits; a reference point the doubles
+  // cannot hold): every pixel goes to the direct loop.
+  bool usable() const { return usable_; }
+  // The direct loop's count of pixel (J, I), or nothing where the bound
+  // cannot prove it. Safe to call from several threads at once.
+  PerturbedCount Count(int J, int I) const;
+  // Count of each of the n pixels, in the vector lanes where the machine
+  // has them (not in the checking mode, which holds the scalar loop).
+  void CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
+  // The doubles alone, in the lanes (which must be there) or the scalar
+  // loop: the two give the same, which the tests hold.
+  void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
+
+ private:
+  template <bool kCheck, class T>
+  PerturbedCount Perturbed(int J, int I) const;
+  template <class T>
+  PixelState<T> StartOf(int J, int I) const;
+  enum class Turn { kOn, kEscaped, kUndecided, kStayed };
+  template <class T>
+  Turn Iterate(PixelState<T>& s, BoundCheck* check) const;
+  template <class T>
+  PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
+  template <bool kCheck, class T>
+  PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
+
+  DeepView view_;
+  const PixelPlane& plane_;
+  bool checking_;
+  bool usable_ = false;
+  ViewBounds bounds_{};
+  std::vector<Offset> column_, row_;  // each pixel's offset from the reference
+  std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
+  std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point
+};
+
+}  // namespace fx

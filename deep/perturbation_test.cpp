@@ -1,0 +1,284 @@
+// The fast path held to the direct loop pixel for pixel on a table of
+// views: deep ones, hostile ones where plain perturbation is known to go
+// wrong (a reference that escapes early, a view centred on a small copy of
+// the set where the orbits pass through 0, a view across a cusp), tiny N
+// and N beyond 32767, every rule. Each view also runs in the checking
+// mode, which holds every iteration of every pixel to the bound. The share
+// of pixels the direct loop computed is reported.
+#include "deep/perturbation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "deep/deep_picture.hpp"
+#include "deep/perturbation_lanes.hpp"
+
+namespace fx {
+namespace {
+
+std::string Text(mpfr_srcptr v) {
+  char* s = nullptr;
+  mpfr_asprintf(&s, "%.*Re", static_cast<int>(mpfr_get_prec(v) / 3 + 5), v);
+  std::string out(s);
+  mpfr_free_str(s);
+  return out;
+}
+
+// The view of width `width` (height 5/8 of it) centred on (cx, cy).
+DeepView Around(DeepRule rule, long bits, mpfr_srcptr cx, mpfr_srcptr cy, const char* width, std::int32_t N,
+                int WX = 32, int WY = 20) {
+  BigReal w(bits + 32), t(bits + 32);
+  mpfr_set_str(w, width, 10, MPFR_RNDN);
+  DeepView v;
+  v.rule = rule, v.bits = bits, v.WX = WX, v.WY = WY, v.N = N;
+  mpfr_div_ui(w, w, 2, MPFR_RNDN);
+  mpfr_sub(t, cx, w, MPFR_RNDN), v.Xmin = Text(t);
+  mpfr_add(t, cx, w, MPFR_RNDN), v.Xmax = Text(t);
+  mpfr_mul_ui(w, w, 5, MPFR_RNDN), mpfr_div_ui(w, w, 8, MPFR_RNDN);
+  mpfr_sub(t, cy, w, MPFR_RNDN), v.Ymin = Text(t);
+  mpfr_add(t, cy, w, MPFR_RNDN), v.Ymax = Text(t);
+  return v;
+}
+
+DeepView Around(DeepRule rule, long bits, const char* cx, const char* cy, const char* width, std::int32_t N,
+                int WX = 32, int WY = 20) {
+  BigReal x(bits + 32), y(bits + 32);
+  mpfr_set_str(x, cx, 10, MPFR_RNDN);
+  mpfr_set_str(y, cy, 10, MPFR_RNDN);
+  return Around(rule, bits, x, y, width, N, WX, WY);
+}
+
+DeepView Across(DeepRule rule, long bits, const char* Xmin, const char* Xmax, const char* Ymin, const char* Ymax,
+                std::int32_t N) {
+  DeepView v;
+  v.rule = rule, v.bits = bits, v.WX = 24, v.WY = 6, v.N = N;
+  v.Xmin = Xmin, v.Xmax = Xmax, v.Ymin = Ymin, v.Ymax = Ymax;
+  return v;
+}
+
+// The nucleus of a small copy of the set on the real axis: c with
+// z_p(c) = 0, by Newton's method from c0. Every orbit of the copy passes
+// close to 0 once a period.
+DeepView AroundNucleus(DeepRule rule, long bits, int period, double c0, const char* width, std::int32_t N) {
+  const mpfr_prec_t p = bits + 64;
+  BigReal c(p), z(p), dz(p), t(p), zero(p);
+  mpfr_set_d(c, c0, MPFR_RNDN);
+  for (int step = 0; step < 100; ++step) {
+    mpfr_set_zero(z, 1), mpfr_set_zero(dz, 1);
+    for (int i = 0; i < period; ++i) {
+      mpfr_mul(dz, dz, z, MPFR_RNDN), mpfr_mul_2ui(dz, dz, 1, MPFR_RNDN), mpfr_add_ui(dz, dz, 1, MPFR_RNDN);
+      mpfr_sqr(z, z, MPFR_RNDN), mpfr_add(z, z, c, MPFR_RNDN);
+    }
+    mpfr_div(t, z, dz, MPFR_RNDN);
+    mpfr_sub(c, c, t, MPFR_RNDN);
+  }
+  mpfr_set_zero(zero, 1);
+  return Around(rule, bits, c, zero, width, N);
+}
+
+// β = (1 + √(1 − 4a))/2, the repelling fixed point of z² + a, on the Julia
+// set: a view around it crosses the set's edge at every depth.
+DeepView AroundBeta(DeepRule rule, long bits, const char* A, const char* B, const char* width, std::int32_t N) {
+  const mpfr_prec_t p = bits + 64;
+  BigReal u(p), v(p), m(p), re(p), im(p);
+  mpfr_set_str(u, A, 10, MPFR_RNDN), mpfr_set_str(v, B, 10, MPFR_RNDN);
+  mpfr_mul_si(u, u, -4, MPFR_RNDN), mpfr_add_ui(u, u, 1, MPFR_RNDN);  // 1 − 4a
+  mpfr_mul_si(v, v, -4, MPFR_RNDN);
+  mpfr_hypot(m, u, v, MPFR_RNDN);
+  mpfr_add(re, m, u, MPFR_RNDN), mpfr_div_2ui(re, re, 1, MPFR_RNDN), mpfr_sqrt(re, re, MPFR_RNDN);
+  mpfr_sub(im, m, u, MPFR_RNDN), mpfr_div_2ui(im, im, 1, MPFR_RNDN), mpfr_sqrt(im, im, MPFR_RNDN);
+  if (mpfr_sgn(v.get()) < 0) mpfr_neg(im, im, MPFR_RNDN);
+  mpfr_add_ui(re, re, 1, MPFR_RNDN), mpfr_div_2ui(re, re, 1, MPFR_RNDN);
+  mpfr_div_2ui(im, im, 1, MPFR_RNDN);
+  DeepView view = Around(rule, bits, re, im, width, N);
+  view.A = A, view.B = B;
+  return view;
+}
+
+struct Case {
+  const char* name;
+  DeepView view;
+};
+
+std::vector<Case> Views() {
+  using R = DeepRule;
+  const char* kSeaX = "-0.743643887037158704752191506114774";
+  const char* kSeaY = "0.131825904205311970493132056385139";
+  std::vector<Case> cases = {
+      {"classic, wide", Around(R::kConnset5, 64, "-0.75", "0", "3", 300)},
+      {"seahorse 1e-20", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 20000)},
+      {"seahorse 1e-20, connset2", Around(R::kConnset2, 128, kSeaX, kSeaY, "1e-20", 20000)},
+      {"tip 1e-100", Around(R::kConnset5, 384, "0", "1", "1e-100", 3000)},
+      {"N = 0", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 0)},
+      {"N = 1", Around(R::kConnset2, 128, kSeaX, kSeaY, "1e-20", 1)},
+      {"N = 2", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 2)},
+      // The centre escapes within some thirty iterations; the left of the
+      // view is inside.
+      {"reference escapes early", Around(R::kConnset5, 64, "0.26", "0", "0.04", 2000)},
+      // The copy of period 20 near −2, some 1e-16 across.
+      {"period-20 copy", AroundNucleus(R::kConnset5, 128, 20, -1.99999, "3e-16", 5000)},
+      {"period-20 copy, connset2", AroundNucleus(R::kConnset2, 128, 20, -1.99999, "3e-16", 5000)},
+      {"period-3 copy, whole", AroundNucleus(R::kConnset2, 64, 3, -1.75, "0.05", 2000)},
+      // Across the cusp at 1/4, close about the axis: the points right of
+      // it escape after some twenty thousand iterations to over forty
+      // thousand, those left of it stay.
+      {"cusp, N beyond 32767", Across(R::kConnset5, 128, "0.24999999", "0.25000003", "-1e-13", "1e-13", 40000)},
+      {"rabbit's edge 1e-20", AroundBeta(R::kFillset10, 128, "-0.123", "0.745", "1e-20", 2000)},
+      {"rabbit's edge 1e-20, fillset11", AroundBeta(R::kFillset11, 128, "-0.123", "0.745", "1e-20", 2000)},
+      {"rabbit at 0, 1e-12", Around(R::kFillset10, 96, "0", "0", "1e-12", 500)},
+      // Differences below the doubles' range: the extended tier's.
+      {"tip 1e-320, below the doubles", Around(R::kConnset5, 1200, "0", "1", "1e-320", 3000, 16, 10)},
+  };
+  return cases;
+}
+
+TEST(Perturbation, EveryPixelIsTheDirectLoops) {
+  for (const Case& c : Views()) {
+    SCOPED_TRACE(c.name);
+    const DeepCounts direct = CountDeepView(c.view, DeepWay::kDirect);
+    const DeepCounts fast = CountDeepView(c.view, DeepWay::kPerturbation);
+    ASSERT_EQ(fast.counts.size(), direct.counts.size());
+    int differ = 0;
+    for (size_t i = 0; i < direct.counts.size(); ++i) {
+      if (!(fast.counts[i] == direct.counts[i]) && differ++ < 5) {
+        ADD_FAILURE() << "pixel " << i % static_cast<size_t>(c.view.WX) << ", " << i / static_cast<size_t>(c.view.WX)
+                      << ": " << fast.counts[i].count << " against " << direct.counts[i].count;
+      }
+    }
+    std::int64_t sum = 0;
+    for (const DirectCount& d : direct.counts) sum += d.count;
+    std::printf("  %-34s %5.1f %% of the pixels direct (mean count %lld)\n", c.name,
+                100.0 * static_cast<double>(fast.direct_pixels) / static_cast<double>(direct.counts.size()),
+                static_cast<long long>(sum / static_cast<std::int64_t>(direct.counts.size())));
+  }
+}
+
+TEST(Perturbation, CheckingModeHoldsEveryIteration) {
+  for (const Case& c : Views()) {
+    SCOPED_TRACE(c.name);
+    const DeepCounts direct = CountDeepView(c.view, DeepWay::kDirect);
+    DeepCounts checked;
+    ASSERT_NO_THROW(checked = CountDeepView(c.view, DeepWay::kChecking));
+    for (size_t i = 0; i < direct.counts.size(); ++i) ASSERT_EQ(checked.counts[i], direct.counts[i]) << i;
+  }
+}
+
+// Random views about points of the edge (of the main cardioid, at an angle
+// drawn at random, or of the rabbit's Julia set), at depths from 1e-3 to
+// 1e-60 with the bits they need, random N and every rule: every pixel the
+// direct loop's.
+TEST(Perturbation, RandomViewsOnTheEdge) {
+  std::mt19937_64 g(26);
+  std::int64_t pixels = 0, direct = 0, escaped = 0;
+  for (int i = 0; i < 24; ++i) {
+    const int digits = std::uniform_int_distribution<int>(3, 60)(g);
+    const long bits = 64 + static_cast<long>(digits * 3.33) + std::uniform_int_distribution<int>(0, 40)(g);
+    const std::int32_t N = std::uniform_int_distribution<std::int32_t>(1, 4000)(g);
+    const DeepRule rule = static_cast<DeepRule>(i % 4);
+    const std::string width = "1e-" + std::to_string(digits);
+    DeepView view;
+    if (IsJulia(rule)) {
+      view = AroundBeta(rule, bits, "-0.123", "0.745", width.c_str(), N);
+    } else {
+      // c = e^{iθ}/2 − e^{2iθ}/4 on the cardioid's edge.
+      const mpfr_prec_t p = bits + 64;
+      BigReal th(p), x(p), y(p), t(p);
+      mpfr_set_d(th, std::uniform_real_distribution<double>(0, 6.283185307179586)(g), MPFR_RNDN);
+      mpfr_cos(x, th, MPFR_RNDN), mpfr_div_2ui(x, x, 1, MPFR_RNDN);
+      mpfr_sin(y, th, MPFR_RNDN), mpfr_div_2ui(y, y, 1, MPFR_RNDN);
+      mpfr_mul_2ui(th, th, 1, MPFR_RNDN);
+      mpfr_cos(t, th, MPFR_RNDN), mpfr_div_2ui(t, t, 2, MPFR_RNDN), mpfr_sub(x, x, t, MPFR_RNDN);
+      mpfr_sin(t, th, MPFR_RNDN), mpfr_div_2ui(t, t, 2, MPFR_RNDN), mpfr_sub(y, y, t, MPFR_RNDN);
+      view = Around(rule, bits, x, y, width.c_str(), N);
+    }
+    view.WX = 12, view.WY = 8;
+    SCOPED_TRACE(testing::Message() << "view " << i << ": " << view.Xmin << ", " << view.Ymin << ", " << bits
+                                    << " bits, N = " << N);
+    const DeepCounts want = CountDeepView(view, DeepWay::kDirect);
+    const DeepCounts got = CountDeepView(view, DeepWay::kPerturbation);
+    for (size_t k = 0; k < want.counts.size(); ++k) ASSERT_EQ(got.counts[k], want.counts[k]) << k;
+    pixels += static_cast<std::int64_t>(want.counts.size());
+    direct += got.direct_pixels;
+    for (const DirectCount& c : want.counts) escaped += c.count != 0;
+  }
+  std::printf("  random edge views: %.1f %% of the pixels direct, %.0f %% escaped\n",
+              100.0 * static_cast<double>(direct) / pixels, 100.0 * static_cast<double>(escaped) / pixels);
+}
+
+// The host setting chooses the way: FX_DEEP=direct or check.
+TEST(Perturbation, HostSettingChoosesTheWay) {
+  const struct {
+    const char* value;
+    DeepWay way;
+  } cases[] = {{"direct", DeepWay::kDirect}, {"check", DeepWay::kChecking}, {"", DeepWay::kPerturbation},
+               {"fast", DeepWay::kPerturbation}, {nullptr, DeepWay::kPerturbation}};
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      setenv("FX_DEEP", c.value, 1);
+    } else {
+      unsetenv("FX_DEEP");
+    }
+    EXPECT_EQ(DeepWayOfHost(), c.way) << (c.value ? c.value : "unset");
+  }
+  unsetenv("FX_DEEP");
+  // The direct way computes every pixel the direct way.
+  const DeepView view = Views()[1].view;
+  EXPECT_EQ(CountDeepView(view, DeepWay::kDirect).direct_pixels, view.WX * view.WY);
+}
+
+// Points a frame computed, handed over as they are, give the direct loop's
+// counts of the view they came from.
+TEST(Perturbation, CountsOfAFramesPoints) {
+  const DeepView view = Views()[1].view;  // seahorse 1e-20
+  const PixelPlane from_view(view);
+  std::vector<BigReal> x0, y0;
+  for (int J = 0; J < view.WX; ++J) x0.emplace_back(from_view.X0(J));
+  for (int I = 0; I < view.WY; ++I) y0.emplace_back(from_view.Y0(I));
+  std::vector<std::pair<int, int>> pixels;
+  for (int I = 0; I < view.WY; ++I) {
+    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  }
+  const PixelPlane same(std::move(x0), std::move(y0), BigReal(from_view.A()), BigReal(from_view.B()));
+  const DeepCounts got = CountDeepPlanePixels(view, same, DeepWay::kPerturbation, pixels);
+  const DeepCounts want = CountDeepView(view, DeepWay::kDirect);
+  for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(got.counts[i], want.counts[i]) << i;
+}
+
+// The vector lanes against the scalar double loop on every view of the
+// table: the same count, or the same undecided iteration, for every pixel,
+// the whole view at once and in short runs.
+TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
+  if (!HavePerturbedLanes()) GTEST_SKIP() << "no AVX-512 here";
+  for (const Case& c : Views()) {
+    SCOPED_TRACE(c.name);
+    const PixelPlane plane(c.view);
+    const PerturbationEngine engine(c.view, plane, false, c.view.WX / 2, c.view.WY / 2);
+    std::vector<std::pair<int, int>> pixels;
+    for (int I = 0; I < c.view.WY; ++I) {
+      for (int J = 0; J < c.view.WX; ++J) pixels.emplace_back(J, I);
+    }
+    std::vector<PerturbedCount> lanes(pixels.size()), scalar(pixels.size());
+    engine.DoubleTier(pixels.data(), pixels.size(), lanes.data(), true);
+    engine.DoubleTier(pixels.data(), pixels.size(), scalar.data(), false);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      ASSERT_EQ(lanes[i].count, scalar[i].count) << i;
+      ASSERT_EQ(lanes[i].undecided_at, scalar[i].undecided_at) << i;
+    }
+    // Runs that leave lane groups part empty, or the second group idle.
+    for (size_t n : {1, 5, 9, 16, 23}) {
+      std::vector<PerturbedCount> some(n);
+      engine.DoubleTier(pixels.data() + 7, n, some.data(), true);
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(some[i].count, scalar[7 + i].count) << n << " " << i;
+        ASSERT_EQ(some[i].undecided_at, scalar[7 + i].undecided_at) << n << " " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fx
