@@ -16,7 +16,7 @@ fi
 build=${1:-$root/build}
 shift || true
 
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev help2man)
+build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libmpfr-dev help2man)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb imagemagick xdotool clang libclang-rt-dev
                dpkg-dev)
 setup_log=$root/build/setup.log
