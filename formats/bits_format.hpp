@@ -310,6 +310,10 @@ class BitsReal : public BitsExt {
     BitsExt::operator=(e);
     return *this;
   }
+  template <BitsConstant C>
+  BitsReal& operator=(const C& c) {
+    return *this = BitsReal(c);
+  }
 
  private:
   void Check() const { Checked(*this); }

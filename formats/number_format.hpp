@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "machine/arith.hpp"
 #include "machine/number_text.hpp"
@@ -46,6 +47,18 @@ struct SingleFormat {
   static std::string Text(Real value) { return ShortestRealText(value); }
   static std::optional<Int> ParseInt(std::string_view text) { return ParseInteger(text); }
 };
+
+// A named value handed to a function: a value of the machine's few bytes as
+// itself, an MPFR number by reference.
+template <class T>
+using In = std::conditional_t<std::is_trivially_copyable_v<T>, T, const T&>;
+
+// The names a rule of format F writes its formula in.
+#define FX_FORMAT_NAMES(F)          \
+  using Format = F;                 \
+  using Real = typename F::Real;    \
+  using Ext = typename F::Ext;      \
+  using Int = typename F::Int
 
 // The machine's own format, the one with the vector lanes of singles.
 template <class F>
