@@ -16,6 +16,7 @@ namespace fx {
 // The longest text of each record chunk that is read.
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
+inline constexpr size_t kLongestPrecisionText = 16;
 inline constexpr size_t kLongestAnswersText = 1 << 16;
 
 struct PictureRecord {
@@ -23,6 +24,7 @@ struct PictureRecord {
   std::string error;  // when not ok: what is wrong, for "FILE: <error>"
   std::string program;
   std::optional<ScreenSize> screen;
+  std::optional<Precision> precision;  // --precision's value, when recorded
   std::string answers;  // each answer followed by a line feed
 };
 
