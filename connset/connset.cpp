@@ -79,9 +79,7 @@ struct ClosestApproach {
         *this, QuadraticFormOf<F>{.julia = false, .closest_approach = true, .escape = 4, .escape_count = 0}, x0s,
         y0, N, counts);
   }
-  Int LaneFinish(const Real& M, float closest) const {
-    return Finish(State{0, 0, M, static_cast<KeptCount>(closest)}, 0);
-  }
+  Int LaneFinish(const Real& M, KeptCount closest) const { return Finish(State{0, 0, M, closest}, 0); }
 };
 
 template <class F>

@@ -141,8 +141,10 @@
 // lanes take a row's points changes nothing but the time.
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
+#include "double_lanes/double_lanes.hpp"
 #include "machine/arith.hpp"
 #include "machine/break_key.hpp"
 #include "orbit/lane_width.hpp"
@@ -315,12 +317,20 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
 // `rule` is the z² + c that `form` describes: in the lanes where the machine
 // has them, else as LanedOrbitCounts. False, leaving the row to be computed
 // point by point, when a point raises an error or the break key is pressed,
-// and in the formats with no lanes of their own.
+// and in the formats with no lanes of their own; the double format's are in
+// double_lanes/double_lanes.hpp.
 template <class Rule, class F = typename Rule::Format>
 bool QuadraticRowCounts(const Rule& rule, const QuadraticFormOf<F>& form,
                         std::span<const typename F::Real> x0s, In<typename F::Real> y0, typename F::Int N,
                         std::span<typename F::Int> counts) {
-  if constexpr (!kIsSingle<F>) {
+  if constexpr (std::is_same_v<F, DoubleFormat>) {
+    const DoubleForm way = form.logistic           ? DoubleForm::kLogistic
+                           : form.closest_approach ? DoubleForm::kClosest
+                           : form.julia            ? DoubleForm::kJulia
+                                                   : DoubleForm::kMandelbrot;
+    return DoubleQuadraticRowCounts(rule, way, form.a.value(), form.b.value(), form.escape.value(),
+                                    form.escape_count.value(), x0s, y0, N, counts);
+  } else if constexpr (!kIsSingle<F>) {
     return false;
   } else {
     return SingleQuadraticRowCounts(rule, form, x0s, y0, N, counts);
