@@ -91,3 +91,9 @@ awk '
     }
   }
 ' "$results"/*.json
+# The literal loop's iterations per second in the formats of many bits.
+echo
+awk '
+  /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
+  /"iterations_per_s":/ { v = $2; sub(/,$/, "", v); printf "%-26s %12.0f iterations per second\n", name, v }
+' "$results"/*.json
