@@ -198,63 +198,45 @@ class BitsExt {
       // MPFR lets the result be either operand.
       mpfr_srcptr x = a.p_, y = b.p_;
       BitsExt r = Reusable<A>() ? Into(std::forward<A>(a)) : Into(std::forward<B>(b));
-      Apply<op>(r.p_, x, y);
+      kValues[op](r.p_, x, y, MPFR_RNDN);
       return r;
     } else if constexpr (kValueA) {
       mpfr_srcptr x = a.p_;
       BitsExt r = Into(std::forward<A>(a));
       if constexpr (bits_detail::kWhole<B>) {
-        ApplyWhole<op>(r.p_, x, WholeOf(b));
+        kValueWhole[op](r.p_, x, WholeOf(b), MPFR_RNDN);
       } else {
-        ApplySingle<op>(r.p_, x, SingleOf(b));
+        kValueSingle[op](r.p_, x, SingleOf(b), MPFR_RNDN);
       }
       return r;
     } else {
       mpfr_srcptr y = b.p_;
       BitsExt r = Into(std::forward<B>(b));
       if constexpr (bits_detail::kWhole<A>) {
-        WholeApply<op>(r.p_, WholeOf(a), y);
+        kWholeValue[op](r.p_, WholeOf(a), y, MPFR_RNDN);
       } else {
-        SingleApply<op>(r.p_, SingleOf(a), y);
+        kSingleValue[op](r.p_, SingleOf(a), y, MPFR_RNDN);
       }
       return r;
     }
   }
-  template <Op op>
-  static void Apply(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
-    if constexpr (op == kAdd) mpfr_add(r, x, y, MPFR_RNDN);
-    if constexpr (op == kSub) mpfr_sub(r, x, y, MPFR_RNDN);
-    if constexpr (op == kMul) mpfr_mul(r, x, y, MPFR_RNDN);
-    if constexpr (op == kDiv) mpfr_div(r, x, y, MPFR_RNDN);
-  }
-  template <Op op>
-  static void ApplyWhole(mpfr_ptr r, mpfr_srcptr x, long y) {
-    if constexpr (op == kAdd) mpfr_add_si(r, x, y, MPFR_RNDN);
-    if constexpr (op == kSub) mpfr_sub_si(r, x, y, MPFR_RNDN);
-    if constexpr (op == kMul) mpfr_mul_si(r, x, y, MPFR_RNDN);
-    if constexpr (op == kDiv) mpfr_div_si(r, x, y, MPFR_RNDN);
-  }
-  template <Op op>
-  static void WholeApply(mpfr_ptr r, long x, mpfr_srcptr y) {
-    if constexpr (op == kAdd) mpfr_add_si(r, y, x, MPFR_RNDN);
-    if constexpr (op == kSub) mpfr_si_sub(r, x, y, MPFR_RNDN);
-    if constexpr (op == kMul) mpfr_mul_si(r, y, x, MPFR_RNDN);
-    if constexpr (op == kDiv) mpfr_si_div(r, x, y, MPFR_RNDN);
-  }
-  template <Op op>
-  static void ApplySingle(mpfr_ptr r, mpfr_srcptr x, double y) {
-    if constexpr (op == kAdd) mpfr_add_d(r, x, y, MPFR_RNDN);
-    if constexpr (op == kSub) mpfr_sub_d(r, x, y, MPFR_RNDN);
-    if constexpr (op == kMul) mpfr_mul_d(r, x, y, MPFR_RNDN);
-    if constexpr (op == kDiv) mpfr_div_d(r, x, y, MPFR_RNDN);
-  }
-  template <Op op>
-  static void SingleApply(mpfr_ptr r, double x, mpfr_srcptr y) {
-    if constexpr (op == kAdd) mpfr_add_d(r, y, x, MPFR_RNDN);
-    if constexpr (op == kSub) mpfr_d_sub(r, x, y, MPFR_RNDN);
-    if constexpr (op == kMul) mpfr_mul_d(r, y, x, MPFR_RNDN);
-    if constexpr (op == kDiv) mpfr_d_div(r, x, y, MPFR_RNDN);
-  }
+  // MPFR's function of each operation, by the kinds of its operands: two
+  // numbers, a number and a whole number or a single (as a long, a double),
+  // and the other way round.
+  using Values = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+  using ValueWhole = int (*)(mpfr_ptr, mpfr_srcptr, long, mpfr_rnd_t);
+  using WholeValue = int (*)(mpfr_ptr, long, mpfr_srcptr, mpfr_rnd_t);
+  using ValueSingle = int (*)(mpfr_ptr, mpfr_srcptr, double, mpfr_rnd_t);
+  using SingleValue = int (*)(mpfr_ptr, double, mpfr_srcptr, mpfr_rnd_t);
+  static constexpr Values kValues[] = {mpfr_add, mpfr_sub, mpfr_mul, mpfr_div};
+  static constexpr ValueWhole kValueWhole[] = {mpfr_add_si, mpfr_sub_si, mpfr_mul_si, mpfr_div_si};
+  static constexpr WholeValue kWholeValue[] = {
+      [](mpfr_ptr r, long x, mpfr_srcptr y, mpfr_rnd_t m) { return mpfr_add_si(r, y, x, m); }, mpfr_si_sub,
+      [](mpfr_ptr r, long x, mpfr_srcptr y, mpfr_rnd_t m) { return mpfr_mul_si(r, y, x, m); }, mpfr_si_div};
+  static constexpr ValueSingle kValueSingle[] = {mpfr_add_d, mpfr_sub_d, mpfr_mul_d, mpfr_div_d};
+  static constexpr SingleValue kSingleValue[] = {
+      [](mpfr_ptr r, double x, mpfr_srcptr y, mpfr_rnd_t m) { return mpfr_add_d(r, y, x, m); }, mpfr_d_sub,
+      [](mpfr_ptr r, double x, mpfr_srcptr y, mpfr_rnd_t m) { return mpfr_mul_d(r, y, x, m); }, mpfr_d_div};
 
   template <class A>
   static BitsExt Unary(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), A&& a) {
