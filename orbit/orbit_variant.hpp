@@ -11,6 +11,17 @@
 //   struct Connset5Of : MapVariantBase<F>, OrbitVariant<Connset5Of<F>, F> { ... };  // header
 //   template <class F> Connset5Rule<F> RuleOf(const Connset5Of<F>&) { return {}; }   // source
 //   FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset5Of)
+//
+// How a picture's pixels reach the rule, in any format: the frame
+// (frame/pixel_walk.hpp's WalkRowsFast) computes x0 for every column once
+// and y0 for each row, in the format (frame/pixel_point.hpp), and hands each
+// row to RowCountsFast; a rule whose kRowWay is kWholeRow answers it in its
+// RowCounts (the z² + c rules through orbit/quadratic_lanes.hpp's
+// QuadraticRowCounts, which chooses by format: the single lanes, the double
+// lanes, or false), and where it gives false the frame asks PointCountFast
+// point by point, on every core. A faster way for a format (a per-pixel
+// method at many bits, say) slots in there, beside the direct loop, which
+// PointCount keeps as the reference.
 #include <span>
 
 #include "formats/number_format.hpp"
