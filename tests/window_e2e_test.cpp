@@ -543,7 +543,8 @@ TEST_F(WindowZoomTest, InDoubleTheNewRangesAreTheCornerPixelsDoubles) {
   PtyOptions options = WithWindow("1");
   options.args = {"--precision", "double"};
   PtyRun run("connset5", dir, options);
-  const std::string deep = "320\n200\n-0.7436438875\n-0.7436438865\n0.1318259037\n0.1318259047\n400\n";
+  // N = 3000: a picture that is not all colour 0, which a window shows.
+  const std::string deep = "320\n200\n-0.7436438875\n-0.7436438865\n0.1318259037\n0.1318259047\n3000\n";
   const std::optional<Window> w = AwaitPicture(run, deep);
   ASSERT_TRUE(w) << run.transcript();
   ASSERT_TRUE(Do(*w, Then(MoveTo(40, 30), Then({"mousedown", "1"}, Then(MoveTo(100, 90), MoveTo(201, 151))))));
@@ -553,7 +554,7 @@ TEST_F(WindowZoomTest, InDoubleTheNewRangesAreTheCornerPixelsDoubles) {
   using D = DoubleFormat;
   const auto R = [](const char* t) { return *D::Parse(t); };
   const FrameParametersOf<D> view{320, 200, R("-0.7436438875"), R("-0.7436438865"), R("0.1318259037"),
-                                  R("0.1318259047"), 400};
+                                  R("0.1318259047"), 3000};
   const PixelSpacingOf<D> spacing = SpacingIn<D>(view.WX, view.WY, view.Xmin, view.Xmax, view.Ymin, view.Ymax);
   const D::Real corners[] = {ColumnX0(spacing, Int16(40)), ColumnX0(spacing, Int16(201)),
                              RowY0(spacing, Int16(151)), RowY0(spacing, Int16(30))};
