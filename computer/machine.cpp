@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/atomic_file.hpp"
+#include "platform/end_signals.hpp"
 #include "machine/break_key.hpp"
 #include "host/picture_text.hpp"
 #include "machine/plane_file.hpp"
@@ -67,6 +68,7 @@ int RunProgram(const ProgramInfo& program, int argc, const char* const* argv, vo
   const ParsedArguments arguments = ParseArguments(program, argc, argv);
   if (!arguments.run) return arguments.exit_status;
   const char* name = program.name;
+  InstallEndSignals();  // before any thread starts
   InstallBreakKey();
   bool at_terminal = false;
   try {

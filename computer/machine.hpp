@@ -6,6 +6,7 @@
 //   png_file         the screen saved as a picture for an ordinary viewer
 //   text_console     the text screen, the prompts and the keyboard
 //   input_stream     keys and lines from standard input; the terminal's key mode
+//   terminal_state   the terminal's settings, put back however a run ends
 //   print_using      numbers through a picture
 //   number_text      typed numbers
 //   read_clock       the time of day
@@ -13,6 +14,7 @@
 //   checked_grid     arrays whose indices are checked
 //   arith            16-bit integers and single reals with extended intermediates
 //   platform_error   the run-time errors
+//   end_signals      SIGTERM, SIGHUP, SIGQUIT: what was changed put back first
 //   display          host drivers: a window onto the screen (or none)
 //   live_screen      the screen shown live in that window while a program runs
 #include <memory>

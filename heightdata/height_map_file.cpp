@@ -1,11 +1,14 @@
 #include "heightdata/height_map_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "machine/number_text.hpp"
+#include "platform/line_reader.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/regular_file.hpp"
 #include "machine/print_using.hpp"
 
 namespace fx {
@@ -22,6 +25,13 @@ std::string ValueLine(Real v) { return FormatUsing("###.####", {v}) + "\r\n"; }
 
 HeightMapWriter::HeightMapWriter(const std::string& file_name) : file_(file_name) {}
 
+namespace {
+// The writer's longest line is 15 bytes and CR LF (a "%" and a value in the
+// form d.dddddddE+XX, signed); 1 KiB leaves room for blanks put around a
+// number by hand.
+constexpr size_t kLongestLine = 1024;
+}  // namespace
+
 struct HeightMapReader::State {
   std::string name;
   std::FILE* file = nullptr;
@@ -29,22 +39,20 @@ struct HeightMapReader::State {
   std::string item;  // the text of the current item
 
   // The next line that holds anything but blanks, without its outer blanks;
-  // the file error when the file ends first.
+  // the file error when the file ends first. A line longer than any the
+  // writer writes, blanks and all, is a bad number, and not read on.
   void NextItem() {
     for (;;) {
-      item.clear();
-      int c = std::getc(file);
-      if (c == EOF) {
-        if (std::ferror(file)) {
-          RaiseFileError(std::string("Cannot read file (") + std::strerror(errno) + ")", name);
-        }
-        RaiseFileError("Input past end after line " + std::to_string(line), name);
+      const LineRead read = ReadLine(file, kLongestLine, item);
+      if (read == LineRead::Error) {
+        RaiseFileError(std::string("Cannot read file (") + std::strerror(errno) + ")", name);
       }
-      while (c != EOF && c != '\n') {
-        item.push_back(static_cast<char>(c));
-        c = std::getc(file);
-      }
+      if (read == LineRead::End) RaiseFileError("Input past end after line " + std::to_string(line), name);
       ++line;
+      if (read == LineRead::TooLong) {
+        item.erase(0, std::min(item.find_first_not_of(" \t"), item.size()));
+        BadNumber();
+      }
       if (!item.empty() && item.back() == '\r') item.pop_back();
       const size_t first = item.find_first_not_of(" \t");
       if (first == std::string::npos) continue;
@@ -78,9 +86,12 @@ HeightMapReader::HeightMapReader(const std::string& file_name)
     }
     RaiseFileError("Bad file name", shown);
   }
-  state_->file = std::fopen(file_name.c_str(), "rb");
+  OpenedFile opened;
+  state_->file = OpenRegularFileStream(file_name, opened);
   if (!state_->file) {
-    RaiseFileError(std::string("Cannot open file (") + std::strerror(errno) + ")", file_name);
+    // A directory is what reading it would have found: the message of old.
+    const char* what = opened.error == EISDIR ? "Cannot read file (" : "Cannot open file (";
+    RaiseFileError(what + opened.reason() + ")", file_name);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fx {
 namespace {
@@ -245,8 +246,9 @@ void SaveScreenPng(const std::string& name, const GraphicsScreen& screen,
 }
 
 PngPicture ReadPngFile(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) RaiseFileError(std::string("Cannot open file (") + std::strerror(errno) + ")", name);
+  OpenedFile opened;
+  std::FILE* file = OpenRegularFileStream(name, opened);
+  if (!file) RaiseFileError("Cannot open file (" + opened.reason() + ")", name);
   PngPicture picture;
   char message[kMessageSize] = "";
   const bool ok = Decode(file, picture, message);

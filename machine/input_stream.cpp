@@ -5,28 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "machine/break_key.hpp"
+#include "machine/terminal_state.hpp"
 #include "platform/platform_error.hpp"
 
 namespace fx {
-namespace {
-
-// The terminal's settings before any key mode, restored even when the
-// program ends by an error that skips the destructors.
-struct SavedTerminal {
-  bool saved = false;
-  int fd = -1;
-  termios settings{};
-};
-SavedTerminal g_saved;
-
-void RestoreSavedTerminal() {
-  if (g_saved.saved) tcsetattr(g_saved.fd, TCSANOW, &g_saved.settings);
-}
-
-}  // namespace
 
 InputStream::InputStream(int fd) : fd_(fd), tty_(isatty(fd) != 0) {}
 
@@ -135,19 +119,15 @@ bool InputStream::WaitByte(std::string& key) {
 KeyMode::KeyMode(int fd) : fd_(fd) {
   termios settings{};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0) return;
-  if (!g_saved.saved) {
-    g_saved = {true, fd, settings};
-    std::atexit(RestoreSavedTerminal);
-  }
   termios keys = settings;
   keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C breaks
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
-  active_ = tcsetattr(fd, TCSANOW, &keys) == 0;
+  active_ = ChangeTerminal(fd, keys);
 }
 
 KeyMode::~KeyMode() {
-  if (active_) RestoreSavedTerminal();
+  if (active_) RestoreTerminal();
 }
 
 }  // namespace fx

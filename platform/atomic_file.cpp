@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
+#include "platform/end_signals.hpp"
 #include "platform/platform_error.hpp"
 
 namespace fx {
@@ -32,20 +35,62 @@ void IgnoreFileSizeSignal() {
   (void)done;
 }
 
+// The temporary files not yet renamed into place, which an end signal
+// removes. A file is created and listed under the one lock, so that the
+// signal never finds one made and not yet listed. Never destroyed: a signal
+// that comes while the program exits still finds them.
+struct Temporaries {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+
+void RemoveTemporaries();
+
+Temporaries& TheTemporaries() {
+  static Temporaries* const temporaries = [] {
+    auto* t = new Temporaries;
+    AtEndSignal(RemoveTemporaries);
+    return t;
+  }();
+  return *temporaries;
+}
+
+void RemoveTemporaries() {
+  Temporaries& t = TheTemporaries();
+  t.lock.lock();  // kept: no file is made after this, the program ends
+  for (const std::string& name : t.names) unlink(name.c_str());
+}
+
+void Forget(const std::string& temp) {
+  Temporaries& t = TheTemporaries();
+  std::lock_guard hold(t.lock);
+  t.names.erase(temp);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string name) : name_(std::move(name)) {
   IgnoreFileSizeSignal();
   std::string pattern = DirectoryOf(name_) + ".tmp-XXXXXX";
-  fd_ = mkstemp(pattern.data());
-  if (fd_ < 0) RaiseFileError(std::string("Cannot create file (") + std::strerror(errno) + ")", name_);
+  int error = 0;
+  {
+    Temporaries& t = TheTemporaries();
+    std::lock_guard hold(t.lock);
+    fd_ = mkstemp(pattern.data());
+    if (fd_ >= 0) t.names.insert(pattern);
+    error = errno;
+  }
+  if (fd_ < 0) RaiseFileError(std::string("Cannot create file (") + std::strerror(error) + ")", name_);
   temp_ = pattern;
   fchmod(fd_, CreationMode());
 }
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) close(fd_);
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    unlink(temp_.c_str());
+    Forget(temp_);
+  }
 }
 
 void AtomicFile::Write(const void* data, size_t size) {
@@ -72,6 +117,8 @@ void AtomicFile::Commit() {
   }
   fd_ = -1;
   if (rename(temp_.c_str(), name_.c_str()) != 0) Fail("Cannot replace file");
+  // Forgotten only once renamed: a signal in between finds the name gone.
+  Forget(temp_);
   temp_.clear();
 }
 
@@ -80,6 +127,7 @@ void AtomicFile::Fail(const char* what) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   unlink(temp_.c_str());
+  Forget(temp_);
   temp_.clear();
   RaiseFileError(std::string(what) + " (" + std::strerror(e) + ")", name_);
 }

@@ -2,7 +2,8 @@
 // A file written whole or not at all: the bytes go to a temporary file in the
 // same directory, which replaces the named file only once it is complete, so
 // a failed write (a full disk, the file-size limit) leaves the earlier file as
-// it was and no half-written file behind.
+// it was and no half-written file behind. An end signal (platform/
+// end_signals) removes the temporary files of the files not yet complete.
 #include <cstddef>
 #include <string>
 

@@ -34,8 +34,8 @@ struct CommandLine {
   std::optional<Precision> precision;  // --precision, when given
 };
 
-// "WIDTHxHEIGHT" with each side 1...16384 in decimal digits; nothing for
-// anything else.
+// "WIDTHxHEIGHT" with each side 1...16384 in decimal digits (leading zeros
+// or not); nothing for anything else.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
 
 // The usage line, "Usage: NAME [--screen WIDTHxHEIGHT] [--precision VALUE]".

@@ -20,6 +20,9 @@ TEST(ScreenSize, AcceptsEachSideFromOneTo16384) {
       {"x400", std::nullopt}, {"640X400", std::nullopt}, {"+640x400", std::nullopt},
       {"640x-400", std::nullopt}, {"640 x400", std::nullopt}, {"640x400x2", std::nullopt},
       {"abcxdef", std::nullopt}, {"99999999999x1", std::nullopt},
+      {"000640x400", ScreenSize{640, 400}}, {"640x0000000000400", ScreenSize{640, 400}},
+      {"0000000000016384x1", ScreenSize{16384, 1}}, {"000016385x1", std::nullopt},
+      {"00000x1", std::nullopt}, {"0000x", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseScreenSize(c.text), c.size) << c.text;
 }

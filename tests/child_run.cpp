@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,10 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailStep(report[1], kLimit);
     }
     if (chdir(dir.c_str()) != 0) FailStep(report[1], kDirectory);
+    if (setup.time_limit_s > 0) {
+      setpgid(0, 0);  // a group of its own, ended whole after the run
+      alarm(setup.time_limit_s);  // kept across exec
+    }
     execv(program.c_str(), argv.data());
     FailStep(report[1], kExec);
   }
@@ -92,6 +97,7 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
   int raw = 0;
   rusage usage{};
   wait4(pid, &raw, 0, &usage);
+  if (setup.time_limit_s > 0) kill(-pid, SIGKILL);  // what it left running
   ChildRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a built program as program_run does, under conditions a test sets up
-// in the child: a file-size limit, an unprivileged user; and reports what the
-// run cost (its peak memory and time). A run as another user runs a copy of
+// in the child: a file-size limit, an unprivileged user, a time limit; and
+// reports what the run cost (its peak memory and time). A run as another user runs a copy of
 // the program that user can reach, wherever the build lies.
 #include <sys/resource.h>
 
@@ -17,6 +17,9 @@ struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes a file may grow to (ulimit -f)
   bool unprivileged = false;               // as the user "nobody", when run as root
   std::vector<std::string> args = {};      // the program's arguments
+  // Ended by SIGALRM after that long (0: never); then whatever the program
+  // started is ended with it.
+  unsigned time_limit_s = 0;
 };
 
 struct ChildRun : ProgramRun {

@@ -126,6 +126,48 @@ TEST_P(EveryProgram, HelpAndVersionSayWhatItIs) {
   DirectoryGuard version_dir{version.dir};
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, name + " " + SuiteVersion() + "\n");
+
+  // The first of the two is done, and the run ends there.
+  for (const std::vector<std::string>& both : {std::vector<std::string>{"--help", "--version"},
+                                               std::vector<std::string>{"--version", "--help"}}) {
+    const auto run = RunProgram(name, "", {}, both);
+    DirectoryGuard run_dir{run.dir};
+    EXPECT_EQ(run.status, 0) << name << " " << both[0] << " " << both[1];
+    EXPECT_EQ(run.out, both[0] == "--help" ? help.out : version.out) << name;
+  }
+}
+
+// The manual pages are made from --help: an entry of a list ("  TAG  what
+// it means", as the exit statuses and the files) keeps two blanks after its
+// tag, and its further lines start where its meaning does; anything else
+// the page would break into paragraphs of their own.
+TEST_P(EveryProgram, HelpListsAreAlignedForTheManualPage) {
+  const std::string& name = GetParam().name;
+  const auto help = RunProgram(name, "", {}, {"--help"});
+  DirectoryGuard help_dir{help.dir};
+  bool in_list = false;
+  size_t column = 0;
+  for (const std::string& line : Lines(help.out)) {
+    if (line == "Exit status:" || line == "Files:") {
+      in_list = true;
+      column = 0;
+      continue;
+    }
+    if (!in_list) continue;
+    if (line.empty()) {
+      in_list = false;
+      continue;
+    }
+    ASSERT_EQ(line.rfind("  ", 0), 0u) << name << ": " << line;
+    if (line[2] != ' ') {  // an entry's first line
+      const size_t tag_end = line.find(' ', 2);
+      ASSERT_NE(tag_end, std::string::npos) << name << ": " << line;
+      column = line.find_first_not_of(' ', tag_end);
+      EXPECT_GE(column, tag_end + 2) << name << ": one blank after the tag: " << line;
+    } else {
+      EXPECT_EQ(line.find_first_not_of(' '), column) << name << ": " << line;
+    }
+  }
 }
 
 TEST_P(EveryProgram, AnArgumentItDoesNotTakeIsAUsageError) {

@@ -95,6 +95,7 @@ bool PtyRun::Exited() {
   int raw = 0;
   if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
   status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  core_dumped_ = WIFSIGNALED(raw) && WCOREDUMP(raw);
   return true;
 }
 

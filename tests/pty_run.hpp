@@ -49,6 +49,9 @@ class PtyRun {
     return PressUntilEnd([&] { Type(key); }, timeout);
   }
 
+  // The program ended by a signal and left a core dump.
+  bool core_dumped() const { return core_dumped_; }
+
   const std::string& transcript();
   std::string err() const;
   std::string out_file() const;  // standard output, with out_to_file
@@ -67,6 +70,7 @@ class PtyRun {
   int slave_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  bool core_dumped_ = false;
   termios initial_{};
   std::string out_;
 };

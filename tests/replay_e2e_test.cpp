@@ -131,7 +131,9 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {PngFileBytes(GraphicsScreen(8, 8)), "it has no Software text"},
       {good.substr(0, good.size() / 2), "not a whole PNG"},
       {damaged, "the checksum of its tEXt chunk is wrong"},
-      {picture("connset5", std::nullopt, {std::string(70000, '1')}), "more than replay reads"},
+      {picture("connset5", std::nullopt, {std::string(300000, '1')}), "more than replay reads"},
+      {picture("connset5", std::nullopt, {"8", "8", "\x1b]0;replayed\x07\x1b[2J"}),
+       "its Answers text holds a control character (1Bh) in line 3"},
       {picture("rm -rf /", std::nullopt, {"8"}),
        "names the program \"rm -rf /\", which is not one of the suite's"},
       {picture("../bin/connset5", std::nullopt, {"8"}), "which is not one of the suite's"},
@@ -170,6 +172,9 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {{"."}, 1, "replay: .: cannot be read (Is a directory)"},
       {{}, 2, "Usage: replay PICTURE.png"},
       {{"pic.png", "pic.png"}, 2, "Usage: replay PICTURE.png"},
+      {{""}, 2, "replay: the picture's name is empty"},
+      {{"-x.png"}, 2, "replay: unknown argument '-x.png'"},
+      {{"--", "absent.png"}, 1, "replay: absent.png: cannot be read (No such file or directory)"},
   };
   for (const Usage& u : usages) {
     const ProgramRun replay = RunProgram("replay", "", dir, u.args);
@@ -177,6 +182,18 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
     EXPECT_NE(replay.err.find(u.says), std::string::npos) << replay.err;
   }
   EXPECT_EQ(FilesIn(dir), before);
+}
+
+// "--" ends the options: a picture may have a name that starts with "-".
+TEST(Replay, TwoDashesEndTheOptions) {
+  const auto dir = testing::FreshDirectory();
+  const ProgramRun run = RunProgram("connset5", "48\n32\n-2\n0.5\n-1.25\n1.25\n20\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  fs::rename(dir / "connset5.png", dir / "-x.png");
+  const ProgramRun replay = RunProgram("replay", "", dir, {"--", "-x.png"});
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, run.out);
+  EXPECT_TRUE(ReadFile(dir / "connset5.png") == ReadFile(dir / "-x.png"));
 }
 
 }  // namespace

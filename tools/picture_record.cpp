@@ -1,7 +1,9 @@
 #include "tools/picture_record.hpp"
 
 #include <array>
+#include <utility>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +102,21 @@ Chunk ReadChunk(std::istream& in, size_t keep, int index) {
     throw Fault{"damaged: the checksum of its " + chunk.type + " chunk is wrong"};
   }
   return chunk;
+}
+
+// The line (from 1) of the first control character in `answers`, and the
+// byte; line 0 when there is none.
+std::pair<int, unsigned> ControlCharacter(const std::string& answers) {
+  int line = 1;
+  for (const char c : answers) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      ++line;
+    } else if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7F) {
+      return {line, byte};
+    }
+  }
+  return {0, 0};
 }
 
 bool IsText(const std::string& type) { return type == "tEXt" || type == "iTXt" || type == "zTXt"; }
@@ -206,6 +223,12 @@ PictureRecord ReadPictureRecord(std::istream& file) {
     if (!answers.text->empty() && answers.text->back() != '\n') {
       throw Fault{std::string("damaged: its ") + kAnswersKeyword +
                   " text does not end with a line feed"};
+    }
+    if (const auto [line, byte] = ControlCharacter(*answers.text); line != 0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%02Xh", byte);
+      throw Fault{std::string("its ") + kAnswersKeyword + " text holds a control character (" + code +
+                  ") in line " + std::to_string(line)};
     }
     if (screen.text) {
       record.screen = ParseScreenSize(*screen.text);

@@ -3,7 +3,9 @@
 // chunks of host/picture_text), for replay. The file is walked chunk by
 // chunk without decoding the picture, every chunk's checksum checked; a
 // file is taken only when it is a whole PNG whose chunks are sound and
-// whose record is complete and within bounds.
+// whose record is complete and within bounds, and whose answers hold no
+// control character (a byte below 20h but TAB, CR and LF, or 7Fh): a piped
+// run echoes its answers, and the terminal would obey one.
 #include <istream>
 #include <optional>
 #include <string>
@@ -13,11 +15,14 @@
 
 namespace fx {
 
-// The longest text of each record chunk that is read.
+// The longest text of each record chunk that is read. The answers of the
+// deepest zoom the number formats print are four ranges of 65536 bits, each
+// about 19,730 decimal digits: some 80 KB with the other answers; 256 KiB
+// leaves three times that.
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
 inline constexpr size_t kLongestPrecisionText = 16;
-inline constexpr size_t kLongestAnswersText = 1 << 16;
+inline constexpr size_t kLongestAnswersText = 256 << 10;
 
 struct PictureRecord {
   bool ok = false;

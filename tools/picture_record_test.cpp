@@ -42,14 +42,20 @@ std::string WithChunks(const std::string& png, const std::string& chunks) {
 }
 
 TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
-  const std::vector<std::string> answers = {"640", " 400 ", "-2.000", "", "マップ.dat", "a\rb"};
+  const std::vector<std::string> answers = {"640", " 400 ", "-2.000", "", "マップ.dat", "a\rb", "\t1"};
   for (const auto& screen : {std::optional<ScreenSize>{}, std::optional<ScreenSize>{{3840, 2400}}}) {
     const PictureRecord r = Read(Picture(PictureText("connset5", screen, answers)));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.program, "connset5");
     EXPECT_EQ(r.screen, screen);
-    EXPECT_EQ(r.answers, "640\n 400 \n-2.000\n\nマップ.dat\na\rb\n");
+    EXPECT_EQ(r.answers, "640\n 400 \n-2.000\n\nマップ.dat\na\rb\n\t1\n");
   }
+  // A screen size with leading zeros, as --screen takes it.
+  const PictureRecord zeros =
+      Read(WithChunks(Picture({}), Text("Software", "connset5") + Text("Answers", "1\n") +
+                                       Text("Screen", "000640x0400")));
+  ASSERT_TRUE(zeros.ok) << zeros.error;
+  EXPECT_EQ(zeros.screen, (ScreenSize{640, 400}));
   // A record after the picture's data is read as well.
   const std::string plain = Picture({});
   const size_t end = plain.size() - 12;  // the IEND chunk
@@ -58,6 +64,16 @@ TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
   ASSERT_TRUE(late.ok) << late.error;
   EXPECT_EQ(late.program, "relief");
   EXPECT_EQ(late.answers, "\n");
+}
+
+// Four ranges of 65536 bits in decimal, each about 19,730 digits: the
+// deepest zoom's answers are read whole.
+TEST(PictureRecordTest, ReadsTheAnswersOfTheDeepestZoom) {
+  const std::string range = "-0." + std::string(19730, '7');
+  const std::vector<std::string> answers = {"640", "400", range, range, range, range, "32000"};
+  const PictureRecord r = Read(Picture(PictureText("connset5", std::nullopt, answers)));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.answers, AnswersText(answers));
 }
 
 TEST(PictureRecordTest, SaysWhatIsWrong) {
@@ -85,8 +101,12 @@ TEST(PictureRecordTest, SaysWhatIsWrong) {
       {WithChunks(plain, program + answers + Text("Screen", "0x5")),
        "Screen text \"0x5\" is not WIDTHxHEIGHT"},
       {WithChunks(plain, program + answers + Text("Screen", "12\x1b[2J")), "Screen text \"12?[2J\""},
-      {WithChunks(plain, program + Text("Answers", std::string(70000, '\n'))),
-       "its Answers chunk is 70008 bytes long, more than replay reads"},
+      {WithChunks(plain, program + Text("Answers", std::string(300000, '\n'))),
+       "its Answers chunk is 300008 bytes long, more than replay reads"},
+      {WithChunks(plain, program + Text("Answers", "640\n400\n\x1b]0;title\x07\n")),
+       "its Answers text holds a control character (1Bh) in line 3"},
+      {WithChunks(plain, program + Text("Answers", "1\n\x7f\n")), "control character (7Fh) in line 2"},
+      {WithChunks(plain, program + Text("Answers", "\x01\n")), "control character (01h) in line 1"},
       {WithChunks(plain, Text("Software", std::string(65, 'c')) + answers),
        "its Software text is 65 bytes long, more than 64"},
       {WithChunks(plain, program + Text("Answers", std::string("\0x", 2), "zTXt")), "compressed"},

@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/command_line.hpp"
+#include "platform/end_signals.hpp"
 #include "machine/plane_file.hpp"
 #include "platform/platform_error.hpp"
 #include "host/png_file.hpp"
@@ -19,6 +20,10 @@
 #include "tools/plane_reader.hpp"
 
 namespace {
+
+// A plane file is 32007 bytes; one up to 1 MiB is read to say how long it
+// is, and a longer one is not read at all.
+constexpr size_t kLongestRead = 1 << 20;
 
 constexpr const char* kName = "planes2png";
 constexpr const char* kUsage =
@@ -99,7 +104,7 @@ int Run(int argc, char** argv) {
   fx::PlaneSet set{};
   for (int i = 0; i < fx::kPlaneCount; ++i) {
     std::string error;
-    const std::string bytes = fx::ReadWholeFile(inputs[i], &error);
+    const std::string bytes = fx::ReadWholeFile(inputs[i], &error, kLongestRead);
     if (!error.empty()) return Fail(inputs[i] + ": cannot be read (" + error + ")");
     fx::DecodedPlane& plane = planes[i];
     plane = fx::DecodePlaneFile(bytes, fx::kPlaneFiles[i]);
@@ -117,6 +122,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fx::InstallEndSignals();  // an end signal leaves no temporary file
   try {
     return Run(argc, argv);
   } catch (const fx::PlatformError& e) {

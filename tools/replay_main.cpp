@@ -13,12 +13,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/command_line.hpp"
+#include "platform/end_signals.hpp"
+#include "platform/regular_file.hpp"
 #include "host/picture_text.hpp"
 #include "tools/picture_record.hpp"
 #include "tools/suite_programs.hpp"
@@ -40,17 +40,22 @@ constexpr const char* kHelp =
     "The suite as a whole: man 7 fractal-suite.\n"
     "\n"
     "Exit status:\n"
-    "  0     the picture is drawn again\n"
-    "  1     a file that is not a PNG, a PNG without a sound record, damaged or\n"
-    "        oversized text chunks, or a program that is not one of the suite's:\n"
-    "        the message names the file and what is wrong, and nothing is run\n"
-    "  2     an argument it does not take: no file is touched\n"
-    "  other the status of the program replayed, when it stops (for example on\n"
-    "        an answer it rejects), with a line naming the picture\n"
+    "  0      the picture is drawn again\n"
+    "  1      a file that is not a PNG, a PNG without a sound record, damaged or\n"
+    "         oversized text chunks, answers holding a control character, or a\n"
+    "         program that is not one of the suite's: the message names the\n"
+    "         file and what is wrong, and nothing is run\n"
+    "  2      an argument it does not take: no file is touched\n"
+    "  other  the status of the program replayed, when it stops (for example on\n"
+    "         an answer it rejects), or 128 + N when signal N ended it (replay\n"
+    "         passes SIGTERM, SIGHUP and SIGQUIT on to it); a line names the\n"
+    "         picture and says which\n"
     "\n"
     "Files:\n"
     "  reads   PICTURE.png\n"
     "  leaves  what the program replayed leaves\n";
+
+constexpr const char* kOwnOptions = "  --         ends the options: the picture may be named -x.png\n";
 
 int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "replay: %s\n", message.c_str());
@@ -77,17 +82,23 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Runs `path` with `args`, the answers on its standard input; its exit
-// status, 128 + the signal that ended it, or -1 if it could not be started.
-int RunWithAnswers(const std::string& path, const std::vector<std::string>& args,
-                   const std::string& answers) {
+// How a program replayed ended.
+struct Ended {
+  int status = -1;  // its exit status; -1 when it could not be started
+  int signal = 0;   // or the signal that ended it
+};
+
+// Runs `path` with `args`, the answers on its standard input, passing on
+// the signals that would end replay alone.
+Ended RunWithAnswers(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& answers) {
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
+  if (pipe(pipe_fds) != 0) return {};
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return -1;
+  const pid_t child = fx::ForkPassingEndSignals();
+  if (child < 0) return {};
   if (child == 0) {
     dup2(pipe_fds[0], 0);
     close(pipe_fds[0]);
@@ -103,18 +114,16 @@ int RunWithAnswers(const std::string& path, const std::vector<std::string>& args
   close(pipe_fds[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return {};
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), 0};
+  if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), WTERMSIG(status)};
+  return {};
 }
 
 int Replay(const std::string& picture) {
-  std::ifstream file(picture, std::ios::binary);
-  if (!file) return Fail(picture + ": cannot be read (" + std::strerror(errno) + ")");
-  if (std::filesystem::is_directory(picture)) {
-    return Fail(picture + ": cannot be read (" + std::strerror(EISDIR) + ")");
-  }
+  fx::RegularFileStream file(picture);
+  if (!file.opened().ok()) return Fail(picture + ": cannot be read (" + file.opened().reason() + ")");
   const fx::PictureRecord record = fx::ReadPictureRecord(file);
   if (!record.ok) return Fail(picture + ": " + record.error);
   const fx::SuiteProgram* program = fx::FindSuiteProgram(record.program);
@@ -139,12 +148,17 @@ int Replay(const std::string& picture) {
     args.push_back("--precision");
     args.push_back(fx::PrecisionText(*record.precision));
   }
-  const int status = RunWithAnswers(path, args, record.answers);
-  if (status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
-  if (status != 0) {
-    return Fail(picture + ": " + name + " stopped with exit status " + std::to_string(status) +
+  const Ended ended = RunWithAnswers(path, args, record.answers);
+  if (ended.status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
+  if (ended.signal != 0) {
+    return Fail(picture + ": " + name + " was ended by signal " + std::to_string(ended.signal) + " (" +
+                    strsignal(ended.signal) + "); the picture was not drawn again",
+                ended.status);
+  }
+  if (ended.status != 0) {
+    return Fail(picture + ": " + name + " stopped with exit status " + std::to_string(ended.status) +
                     "; the picture was not drawn again",
-                status);
+                ended.status);
   }
   return 0;
 }
@@ -152,17 +166,28 @@ int Replay(const std::string& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false).c_str());
-    return 0;
+  // As every program of the suite: --help or --version ends the run where it
+  // comes; "--" ends the options, so that a picture may be named "-x.png".
+  std::vector<std::string> pictures;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      std::printf("%s\n%s%s", kUsage, kHelp, fx::OptionsHelp(false, kOwnOptions).c_str());
+      return 0;
+    } else if (options && arg == "--version") {
+      fx::PrintVersion(kName);
+      return 0;
+    } else if (options && arg.starts_with("-")) {
+      return fx::UsageError(kName, kUsage, "unknown argument '" + arg + "'");
+    } else if (arg.empty()) {
+      return fx::UsageError(kName, kUsage, "the picture's name is empty");
+    } else {
+      pictures.push_back(arg);
+    }
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    fx::PrintVersion(kName);
-    return 0;
-  }
-  if (argc != 2) return fx::UsageError(kName, kUsage, "give one picture");
-  if (argv[1][0] == '\0' || argv[1][0] == '-') {
-    return fx::UsageError(kName, kUsage, "unknown argument '" + std::string(argv[1]) + "'");
-  }
-  return Replay(argv[1]);
+  if (pictures.size() != 1) return fx::UsageError(kName, kUsage, "give one picture");
+  return Replay(pictures.front());
 }
