@@ -21,7 +21,7 @@ template <class F>
 struct Connset1Rule : FromZero<F> {
   FX_FORMAT_NAMES(F);
   using State = OrbitPointOf<F>;
-  bool Step(State& z, Int k, Int& count, const Real& x0, const Real& y0) const {
+  bool Step(State& z, Int k, Int& count, In<Real> x0, In<Real> y0) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 4) return StopAt(count, k);
@@ -55,7 +55,7 @@ struct ClosestApproach {
   using State = ClosestState<F>;
   using KeptCount = typename F::KeptCount;
   State Start(const Real& x0, const Real& y0) const { return {x0, y0, 4, 0}; }
-  bool Step(State& z, Int k, Int& count, const Real& x0, const Real& y0) const {
+  bool Step(State& z, Int k, Int& count, In<Real> x0, In<Real> y0) const {
     auto& [x, y, M, closest] = z;
     const Real X2 = x * x, Y2 = y * y;
     const Real R = X2 + Y2;
@@ -88,7 +88,7 @@ struct Connset3Rule : StopCount {
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
   using State = OrbitPointOf<F>;
   State Start(const Real&, const Real&) const { return {0.5f, 0}; }
-  bool Step(State& z, Int k, Int& count, const Real& x0, const Real& y0) const {
+  bool Step(State& z, Int k, Int& count, In<Real> x0, In<Real> y0) const {
     auto& [x, y] = z;
     const Real p = x0 * x - y0 * y;
     const Real q = 1 - x;
@@ -111,7 +111,7 @@ struct Connset5Rule : FromZero<F> {
   FX_FORMAT_NAMES(F);
   using State = OrbitPointOf<F>;
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
-  bool Step(State& z, Int k, Int& count, const Real& x0, const Real& y0) const {
+  bool Step(State& z, Int k, Int& count, In<Real> x0, In<Real> y0) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 4) return StopAt(count, k);

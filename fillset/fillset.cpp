@@ -80,7 +80,7 @@ template <class F>
 struct Fillset1Rule : FromStartPoint<F> {
   FX_RULE_NAMES(F);
   Blaschke<F> f;
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     constexpr fx::Real kXa = fx::Real::FromBits(0x3F5B645A);  // 0.857
     constexpr fx::Real kYa = fx::Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
     auto& [x, y] = z;
@@ -94,7 +94,7 @@ template <class F>
 struct Fillset2Rule : FromStartPoint<F> {
   FX_RULE_NAMES(F);
   Blaschke<F> f;
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 < kTenToMinus10) return StopAt(count, k);
@@ -110,7 +110,7 @@ struct CubicRule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
   Real P;
   Arrived arrived;
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -145,7 +145,7 @@ struct Fillset4Arrival {
 template <class F>
 struct Fillset5Rule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -159,7 +159,7 @@ struct Fillset5Rule : WithAB<F> {
 template <class F>
 struct Fillset6Rule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     if (Abs(y) > 70) return StopAt(count, k);
     const Real E1 = Exp(y);
@@ -175,7 +175,7 @@ struct Fillset6Rule : WithAB<F> {
 template <class F>
 struct Fillset7Rule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -189,7 +189,7 @@ struct Fillset7Rule : WithAB<F> {
 template <class F>
 struct Fillset8Rule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if ((x + 1) * (x + 1) + y * y < kTenToMinus10) return StopAt(count, k);
@@ -203,7 +203,7 @@ struct Fillset8Rule : WithAB<F> {
 template <class F>
 struct Fillset9Rule : WithAB<F> {
   FX_AB_RULE_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real U = B * x;
     const Real V = B * y;
@@ -225,7 +225,7 @@ struct QuadraticEscape : WithAB<F> {
   FX_AB_RULE_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
   Escaped escaped;
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {

@@ -46,7 +46,7 @@ class OrbitCycle {
       return true;
     }
     if (++steps_ >= limit_) {
-      saved_ = state;
+      Save(state);
       limit_ *= 2;
       steps_ = 1;  // the saved state itself is not compared with
     }
@@ -54,15 +54,27 @@ class OrbitCycle {
   }
 
  private:
+  // The machine's states as bytes; another format's value by value.
+  struct Bytes {
+    unsigned char bytes[32];
+  };
+  static constexpr bool kAsBytes = kIsSingle<Format>;
   bool Repeats(const State& state) const {
-    if constexpr (kIsSingle<Format>) {
-      static_assert(std::is_trivially_copyable_v<State>);
-      return std::memcmp(&state, &saved_, sizeof state) == 0;
+    if constexpr (kAsBytes) {
+      static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= sizeof(Bytes));
+      return std::memcmp(&state, saved_.bytes, sizeof state) == 0;
     } else {
       return state.Same(saved_);
     }
   }
-  State saved_{};
+  void Save(const State& state) {
+    if constexpr (kAsBytes) {
+      std::memcpy(saved_.bytes, &state, sizeof state);
+    } else {
+      saved_ = state;
+    }
+  }
+  std::conditional_t<kAsBytes, Bytes, State> saved_;
   int steps_ = 0;
   int limit_ = 1;
 };

@@ -35,7 +35,7 @@ struct NewtonRule : StopCount {
 template <class F>
 struct Rootbasin1Rule : NewtonRule<F> {
   FX_NEWTON_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     Real X2 = x * x, Y2 = y * y;
     const Real TX = X2 * 3, TY = Y2 * 3;
@@ -90,7 +90,7 @@ template <class F, class Arrived>
 struct CubeOfUnityRule : NewtonRule<F> {
   FX_NEWTON_NAMES(F);
   Arrived arrived;
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     if (!CubeOfUnityStep(z.x, z.y, Eps)) return true;
     count = arrived(z.x, z.y, k, Eps);
     return count != 0;
@@ -121,7 +121,7 @@ struct Rootbasin4Arrival {
 template <class F>
 struct Rootbasin3Rule : NewtonRule<F> {
   FX_NEWTON_NAMES(F);
-  bool Step(State& z, Int k, Int& count, const Real&, const Real&) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     const Real DEN = ((3 * X2 + (6 * Y2 - 1)) * X2 + (3 * Y2 + 1) * Y2) * 12 + 1;
