@@ -14,7 +14,7 @@ struct FromZero : StopCount {
   FX_FORMAT_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   using State = OrbitPointOf<F>;
-  State Start(const Real&, const Real&) const { return {0, 0}; }
+  State Start(In<Real>, In<Real>) const { return {0, 0}; }
 };
 
 template <class F>
@@ -54,7 +54,7 @@ struct ClosestApproach {
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
   using State = ClosestState<F>;
   using KeptCount = typename F::KeptCount;
-  State Start(const Real& x0, const Real& y0) const { return {x0, y0, 4, 0}; }
+  State Start(In<Real> x0, In<Real> y0) const { return {x0, y0, 4, 0}; }
   bool Step(State& z, Int k, Int& count, In<Real> x0, In<Real> y0) const {
     auto& [x, y, M, closest] = z;
     const Real X2 = x * x, Y2 = y * y;

@@ -52,7 +52,7 @@ struct FromStartPoint : StopCount {
   FX_FORMAT_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   using State = OrbitPointOf<F>;
-  State Start(const Real& x0, const Real& y0) const { return {x0, y0}; }
+  State Start(In<Real> x0, In<Real> y0) const { return {x0, y0}; }
 };
 
 // A rule of the maps with the parameter c = A + B·i.

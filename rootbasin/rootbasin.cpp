@@ -23,7 +23,7 @@ struct NewtonRule : StopCount {
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
   using State = OrbitPointOf<F>;
   Real Eps;
-  State Start(const Real& x0, const Real& y0) const { return {x0, y0}; }
+  State Start(In<Real> x0, In<Real> y0) const { return {x0, y0}; }
 };
 
 // What a rule's iteration names: its format's, its state and ε.
