@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "bench/whole_run.hpp"
+#include "formats/bits_format.hpp"
+#include "formats/ieee_format.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/lane_width.hpp"
 #include "computer/machine.hpp"
@@ -69,7 +71,7 @@ double ShareThatStays(const GraphicsScreen& screen) {
 // with a screen the picture's size when it is larger than the machine's.
 // threads 0 is the literal walk.
 template <MapVariant V>
-void Draw(benchmark::State& state, const V& variant, const FrameParameters& p, int threads) {
+void Draw(benchmark::State& state, const V& variant, const FrameParametersOf<typename V::Format>& p, int threads) {
   std::FILE* out = std::fopen("/dev/null", "w");
   {
     Machine machine("bench", -1, out);
@@ -225,6 +227,71 @@ void RegisterWholeRuns(const std::string& picture, const std::string& answers_te
   }
 }
 
+// connset5's classic view, 640 × 400, N = 10000, in each number format:
+// the fast way on one core (and, where there are lanes, forced to the scalar
+// path) and on every core. A picture named "connset5_classic_<format>".
+template <class F>
+FrameParametersOf<F> ClassicView() {
+  return {640, 400, *F::Parse("-2.5"), *F::Parse("1.3"), *F::Parse("-1.1875"), *F::Parse("1.1875"), 10000};
+}
+
+template <class F>
+void RegisterClassic(const std::string& format, int bits, bool one_core, bool scalar) {
+  struct Way {
+    const char* way;
+    int threads;
+    const char* width;
+  };
+  std::vector<Way> ways;
+  if (scalar) ways.push_back({"scalar_1", 1, "scalar"});
+  if (one_core) ways.push_back({"fast_1", 1, nullptr});
+  ways.push_back({"fast_all", AllCores(), nullptr});
+  for (const Way& w : ways) {
+    auto* b = benchmark::RegisterBenchmark(("connset5_classic_" + format + "/" + w.way).c_str(),
+                                           [w, bits](benchmark::State& state) {
+                                             if (bits > 0) SetBitsPrecision(bits);
+                                             if (w.width != nullptr) setenv("FX_LANES", w.width, 1);
+                                             Draw(state, Connset5Of<F>{}, ClassicView<F>(), w.threads);
+                                             unsetenv("FX_LANES");
+                                           });
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(bits > 0 ? 1 : 3)->DisplayAggregatesOnly(true);
+  }
+}
+
+// The literal loop's iterations per second at `bits`, on one core: an
+// 80 × 50 picture across the edge of the set, N = 1000, every iteration
+// run, counted from the counts (an escaping point's count is its last
+// iteration, one that stays runs N). Its counter "iterations_per_s".
+void RegisterRate(int bits) {
+  auto* b = benchmark::RegisterBenchmark(("connset5_rate_" + std::to_string(bits) + "/literal").c_str(),
+                                         [bits](benchmark::State& state) {
+    SetBitsPrecision(bits);
+    using F = BitsFormat;
+    const FrameParametersOf<F> p{80, 50, *F::Parse("-0.78"), *F::Parse("-0.7"), *F::Parse("0.05"),
+                                 *F::Parse("0.15"), 1000};
+    const Connset5Of<F> variant;
+    const PixelSpacingOf<F> s = SpacingOf(p);
+    double iterations = 0;
+    for (int I = 0; I < 50; ++I) {
+      for (int J = 0; J < 80; ++J) {
+        const int count = variant.PointCount(ColumnX0(s, Int16(J)), RowY0(s, Int16(I)), p.N).value();
+        iterations += count == 0 ? 1000 : count;
+      }
+    }
+    Draw(state, variant, p, 0);
+    state.counters["iterations_per_s"] = benchmark::Counter(iterations, benchmark::Counter::kIsIterationInvariantRate);
+  });
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+void RegisterFormats() {
+  RegisterClassic<SingleFormat>("single", 0, true, true);
+  RegisterClassic<DoubleFormat>("double", 0, true, true);
+  RegisterClassic<ExtendedFormat>("extended", 0, true, false);
+  RegisterClassic<BitsFormat>("bits128", 128, false, false);
+  for (const int bits : {128, 256, 1024}) RegisterRate(bits);
+}
+
 void RegisterAll() {
   // The Mandelbrot set round its whole body: a fifth of the screen never escapes.
   Register("connset5_N1000", Connset5{}, FullScreen(-2.0f, 0.75f, -1.25f, 1.25f, 1000), Lanes::kYes);
@@ -262,6 +329,7 @@ void RegisterAll() {
   RegisterWholeRuns("connset5_2x2_N1", "2\n2\n" + view + "1\n", "", false);
   RegisterWholeRuns("connset5_N1", "640\n400\n" + view + "1\n", "", false);
   RegisterWholeRuns("connset5_16384_N1", "16384\n16384\n" + view + "1\n", "16384x16384", false);
+  RegisterFormats();
 }
 
 }  // namespace

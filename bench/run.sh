@@ -120,3 +120,9 @@ awk '
            per_pixel("connset5_16384_N1", small, "process", 16384 * 16384 - 4)
   }
 ' "$results"/*.json
+# The literal loop's iterations per second in the formats of many bits.
+echo
+awk '
+  /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
+  /"iterations_per_s":/ { v = $2; sub(/,$/, "", v); printf "%-26s %12.0f iterations per second\n", name, v }
+' "$results"/*.json

@@ -19,7 +19,7 @@ namespace fx {
 
 void Machine::SaveScreenFiles() {
   const std::string png_name = program_name_ + ".png";
-  const std::vector<PngText> text = PictureText(program_name_, command_line.screen, console.answers());
+  const std::vector<PngText> text = PictureText(program_name_, command_line.screen, console.answers(), command_line.precision);
   if (screen.standard_size()) {
     // The machine's screen makes a small PNG: it is encoded on a thread of
     // its own while the plane files are written, and written after them as

@@ -2,5 +2,5 @@
 #include "connset/connset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Connset1>("connset1", fx::kConnset1About, argc, argv);
+  return fx::RunImageProgram<fx::Connset1Of>("connset1", fx::kConnset1About, argc, argv);
 }

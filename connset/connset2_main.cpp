@@ -2,5 +2,5 @@
 #include "connset/connset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Connset2>("connset2", fx::kConnset2About, argc, argv);
+  return fx::RunImageProgram<fx::Connset2Of>("connset2", fx::kConnset2About, argc, argv);
 }

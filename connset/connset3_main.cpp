@@ -2,5 +2,5 @@
 #include "connset/connset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Connset3>("connset3", fx::kConnset3About, argc, argv);
+  return fx::RunImageProgram<fx::Connset3Of>("connset3", fx::kConnset3About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "connset/connset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Connset4>("connset4", fx::kConnset4About, argc, argv);
+  return fx::RunImageProgram<fx::Connset4Of>("connset4", fx::kConnset4About, argc, argv);
 }

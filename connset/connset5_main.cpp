@@ -2,5 +2,5 @@
 #include "connset/connset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Connset5>("connset5", fx::kConnset5About, argc, argv);
+  return fx::RunImageProgram<fx::Connset5Of>("connset5", fx::kConnset5About, argc, argv);
 }

@@ -18,12 +18,14 @@ constexpr Real kBillion = Real::FromBits(0x4E6E6B28);       // 1e9
 
 // The map z·(z + c)/(1 + c̄·z) with the picture's constants, shared by the
 // two pictures of that map.
+template <class F>
 struct Blaschke {
+  FX_FORMAT_NAMES(F);
   Real A, B, S, D, T;
 
   // One application of f to (x, y); X2, Y2 are x², y² as stored. Returns
   // false, leaving the point alone, when the divisor is too near 0.
-  bool Apply(Real& x, Real& y, Real X2, Real Y2) const {
+  bool Apply(Real& x, Real& y, const Real& X2, const Real& Y2) const {
     const Real R = X2 + Y2;
     const Real R1 = R + 1;
     // |1 + c̄·z|²
@@ -38,31 +40,49 @@ struct Blaschke {
   }
 };
 
-Blaschke BlaschkeOf(const BlaschkeJulia& v) { return {v.A, v.B, v.S, v.D, v.T}; }
+template <class F>
+Blaschke<F> BlaschkeOf(const BlaschkeJulia<F>& v) {
+  return {v.A, v.B, v.S, v.D, v.T};
+}
 
 // What the rules of this family share: the orbit starts at the pixel's point,
 // and its points run one after the other unless a rule says otherwise.
+template <class F>
 struct FromStartPoint : StopCount {
+  FX_FORMAT_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  using State = OrbitPoint;
-  State Start(Real x0, Real y0) const { return {x0, y0}; }
+  using State = OrbitPointOf<F>;
+  State Start(In<Real> x0, In<Real> y0) const { return {x0, y0}; }
 };
 
 // A rule of the maps with the parameter c = A + B·i.
-struct WithAB : FromStartPoint {
-  Real A, B;
+template <class F>
+struct WithAB : FromStartPoint<F> {
+  typename F::Real A, B;
 };
 
-template <class V>
-WithAB WithABOf(const V& v) {
+// What every rule's iteration names: its format's, its state and, in a rule
+// of c = A + B·i, A and B.
+#define FX_RULE_NAMES(F)  \
+  FX_FORMAT_NAMES(F);     \
+  using State = OrbitPointOf<F>
+#define FX_AB_RULE_NAMES(F) \
+  FX_RULE_NAMES(F);         \
+  using WithAB<F>::A;       \
+  using WithAB<F>::B
+
+template <class V, class F = typename V::Format>
+WithAB<F> WithABOf(const V& v) {
   return {{}, v.A, v.B};
 }
 
-struct Fillset1Rule : FromStartPoint {
-  Blaschke f;
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
-    constexpr Real kXa = Real::FromBits(0x3F5B645A);  // 0.857
-    constexpr Real kYa = Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
+template <class F>
+struct Fillset1Rule : FromStartPoint<F> {
+  FX_RULE_NAMES(F);
+  Blaschke<F> f;
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
+    constexpr fx::Real kXa = fx::Real::FromBits(0x3F5B645A);  // 0.857
+    constexpr fx::Real kYa = fx::Real::FromBits(0x3F03D70A);  // 0.515, the arrival point is 0.857 − 0.515·i
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if ((x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth) return StopAt(count, k);
@@ -70,9 +90,11 @@ struct Fillset1Rule : FromStartPoint {
   }
 };
 
-struct Fillset2Rule : FromStartPoint {
-  Blaschke f;
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset2Rule : FromStartPoint<F> {
+  FX_RULE_NAMES(F);
+  Blaschke<F> f;
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 < kTenToMinus10) return StopAt(count, k);
@@ -83,11 +105,12 @@ struct Fillset2Rule : FromStartPoint {
 
 // z³ − 3·P·z + c from the start point: escape from radius 3 first, then
 // `arrived`, the arrival tests at the current point.
-template <class Arrived>
-struct CubicRule : WithAB {
+template <class F, class Arrived>
+struct CubicRule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
   Real P;
   Arrived arrived;
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -100,9 +123,10 @@ struct CubicRule : WithAB {
 
 // Near 0.163 ± 0.529·i.
 struct Fillset3Arrival {
-  bool operator()(Real x, Real y) const {
-    constexpr Real kXa = Real::FromBits(0x3E26E979);  // 0.163
-    constexpr Real kYa = Real::FromBits(0x3F076C8B);  // 0.529
+  template <class Value>
+  bool operator()(const Value& x, const Value& y) const {
+    constexpr fx::Real kXa = fx::Real::FromBits(0x3E26E979);  // 0.163
+    constexpr fx::Real kYa = fx::Real::FromBits(0x3F076C8B);  // 0.529
     if ((x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth) return true;
     return (x - kXa) * (x - kXa) + (y + kYa) * (y + kYa) < kMillionth;
   }
@@ -110,15 +134,18 @@ struct Fillset3Arrival {
 
 // Near 0.159 + 0.55·i.
 struct Fillset4Arrival {
-  bool operator()(Real x, Real y) const {
-    constexpr Real kXa = Real::FromBits(0x3E22D0E5);  // 0.159
-    constexpr Real kYa = Real::FromBits(0x3F0CCCCD);  // 0.55
+  template <class Value>
+  bool operator()(const Value& x, const Value& y) const {
+    constexpr fx::Real kXa = fx::Real::FromBits(0x3E22D0E5);  // 0.159
+    constexpr fx::Real kYa = fx::Real::FromBits(0x3F0CCCCD);  // 0.55
     return (x - kXa) * (x - kXa) + (y - kYa) * (y - kYa) < kMillionth;
   }
 };
 
-struct Fillset5Rule : WithAB {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset5Rule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -129,8 +156,10 @@ struct Fillset5Rule : WithAB {
   }
 };
 
-struct Fillset6Rule : WithAB {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset6Rule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     if (Abs(y) > 70) return StopAt(count, k);
     const Real E1 = Exp(y);
@@ -143,8 +172,10 @@ struct Fillset6Rule : WithAB {
   }
 };
 
-struct Fillset7Rule : WithAB {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset7Rule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) return StopAt(count, k);
@@ -155,8 +186,10 @@ struct Fillset7Rule : WithAB {
   }
 };
 
-struct Fillset8Rule : WithAB {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset8Rule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if ((x + 1) * (x + 1) + y * y < kTenToMinus10) return StopAt(count, k);
@@ -167,8 +200,10 @@ struct Fillset8Rule : WithAB {
   }
 };
 
-struct Fillset9Rule : WithAB {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Fillset9Rule : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real U = B * x;
     const Real V = B * y;
@@ -185,11 +220,12 @@ struct Fillset9Rule : WithAB {
 // z² + c from the start point until it leaves the disc of radius 3; the
 // escaping iteration k is turned into the count by `escaped`, and a row is
 // counted in the vector lanes where the machine has them.
-template <class Escaped>
-struct QuadraticEscape : WithAB {
+template <class F, class Escaped>
+struct QuadraticEscape : WithAB<F> {
+  FX_AB_RULE_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kWholeRow;
   Escaped escaped;
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     if (X2 + Y2 > 9) {
@@ -200,8 +236,8 @@ struct QuadraticEscape : WithAB {
     x = (X2 - Y2) + A;
     return false;
   }
-  bool RowCounts(std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) const {
-    const QuadraticForm form{.julia = true, .a = A, .b = B, .escape = 9, .escape_count = Escaped::kLaneCount};
+  bool RowCounts(std::span<const Real> x0s, In<Real> y0, Int N, std::span<Int> counts) const {
+    const QuadraticFormOf<F> form{.julia = true, .a = A, .b = B, .escape = 9, .escape_count = Escaped::kLaneCount};
     return QuadraticRowCounts(*this, form, x0s, y0, N, counts);
   }
 };
@@ -210,54 +246,76 @@ struct QuadraticEscape : WithAB {
 // says the same to the vector lanes (0: the iteration).
 struct EscapeIteration {
   static constexpr int kLaneCount = 0;
-  Int16 operator()(Int16 k) const { return k; }
+  template <class Int>
+  Int operator()(Int k) const { return k; }
 };
 struct EscapeColour {
   static constexpr int kLaneCount = 7;
-  Int16 operator()(Int16) const { return kLaneCount; }
+  template <class Int>
+  Int operator()(Int) const { return kLaneCount; }
 };
 
 }  // namespace
 
-std::span<const RealParameter> JuliaWithAB::Parameters() {
+template <class F>
+std::span<const RealParameterOf<F>> JuliaWithAB<F>::Parameters() {
   asked_ = {{{kPromptA, &A}, {kPromptB, &B}}};
   return asked_;
 }
 
-std::span<const RealParameter> JuliaWithABP::Parameters() {
+template <class F>
+std::span<const RealParameterOf<F>> JuliaWithABP<F>::Parameters() {
   asked_ = {{{kPromptA, &A}, {kPromptB, &B}, {kPromptP, &P}}};
   return asked_;
 }
 
-void BlaschkeJulia::FirstPrecomputation() {
+template <class F>
+void BlaschkeJulia<F>::FirstPrecomputation() {
+  auto& A = this->A;
+  auto& B = this->B;
   S = A * A + B * B;
   D = A * A - B * B;
   T = (2 * A) * B;
 }
 
 // The rule of each picture, for OrbitVariant.
-static Fillset1Rule RuleOf(const Fillset1& v) { return {{}, BlaschkeOf(v)}; }
-static Fillset2Rule RuleOf(const Fillset2& v) { return {{}, BlaschkeOf(v)}; }
-static CubicRule<Fillset3Arrival> RuleOf(const Fillset3& v) { return {WithABOf(v), v.P, {}}; }
-static CubicRule<Fillset4Arrival> RuleOf(const Fillset4& v) { return {WithABOf(v), v.P, {}}; }
-static Fillset5Rule RuleOf(const Fillset5& v) { return {WithABOf(v)}; }
-static Fillset6Rule RuleOf(const Fillset6& v) { return {WithABOf(v)}; }
-static Fillset7Rule RuleOf(const Fillset7& v) { return {WithABOf(v)}; }
-static Fillset8Rule RuleOf(const Fillset8& v) { return {WithABOf(v)}; }
-static Fillset9Rule RuleOf(const Fillset9& v) { return {WithABOf(v)}; }
-static QuadraticEscape<EscapeIteration> RuleOf(const Fillset10& v) { return {WithABOf(v), {}}; }
-static QuadraticEscape<EscapeColour> RuleOf(const Fillset11& v) { return {WithABOf(v), {}}; }
+template <class F>
+static Fillset1Rule<F> RuleOf(const Fillset1Of<F>& v) { return {{}, BlaschkeOf(v)}; }
+template <class F>
+static Fillset2Rule<F> RuleOf(const Fillset2Of<F>& v) { return {{}, BlaschkeOf(v)}; }
+template <class F>
+static CubicRule<F, Fillset3Arrival> RuleOf(const Fillset3Of<F>& v) { return {WithABOf(v), v.P, {}}; }
+template <class F>
+static CubicRule<F, Fillset4Arrival> RuleOf(const Fillset4Of<F>& v) { return {WithABOf(v), v.P, {}}; }
+template <class F>
+static Fillset5Rule<F> RuleOf(const Fillset5Of<F>& v) { return {WithABOf(v)}; }
+template <class F>
+static Fillset6Rule<F> RuleOf(const Fillset6Of<F>& v) { return {WithABOf(v)}; }
+template <class F>
+static Fillset7Rule<F> RuleOf(const Fillset7Of<F>& v) { return {WithABOf(v)}; }
+template <class F>
+static Fillset8Rule<F> RuleOf(const Fillset8Of<F>& v) { return {WithABOf(v)}; }
+template <class F>
+static Fillset9Rule<F> RuleOf(const Fillset9Of<F>& v) { return {WithABOf(v)}; }
+template <class F>
+static QuadraticEscape<F, EscapeIteration> RuleOf(const Fillset10Of<F>& v) { return {WithABOf(v), {}}; }
+template <class F>
+static QuadraticEscape<F, EscapeColour> RuleOf(const Fillset11Of<F>& v) { return {WithABOf(v), {}}; }
 
-template struct OrbitVariant<Fillset1>;
-template struct OrbitVariant<Fillset2>;
-template struct OrbitVariant<Fillset3>;
-template struct OrbitVariant<Fillset4>;
-template struct OrbitVariant<Fillset5>;
-template struct OrbitVariant<Fillset6>;
-template struct OrbitVariant<Fillset7>;
-template struct OrbitVariant<Fillset8>;
-template struct OrbitVariant<Fillset9>;
-template struct OrbitVariant<Fillset10>;
-template struct OrbitVariant<Fillset11>;
+#define FX_JULIA_PARAMETERS(V, F) template struct V<F>;
+FX_EVERY_FORMAT(FX_JULIA_PARAMETERS, JuliaWithAB)
+FX_EVERY_FORMAT(FX_JULIA_PARAMETERS, JuliaWithABP)
+FX_EVERY_FORMAT(FX_JULIA_PARAMETERS, BlaschkeJulia)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset1Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset2Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset3Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset4Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset5Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset6Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset7Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset8Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset9Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset10Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset11Of)
 
 }  // namespace fx

@@ -14,63 +14,91 @@ namespace fx {
 
 inline constexpr FamilyText kJuliaFamily{"ジュリア集合表示プログラム", "Re z", "Im z"};
 
+// Each variant is a template over its number format F (FillsetNOf<F>);
+// FillsetN is the machine's.
+
 // The parameter c = A + B·i (or, in fillset9, two real coefficients).
+template <class F>
 struct JuliaWithAB : NoSecondPrecomputation {
   static constexpr FamilyText kFamily = kJuliaFamily;
-  Real A = 0, B = 0;
-  std::span<const RealParameter> Parameters();
+  typename F::Real A = 0, B = 0;
+  std::span<const RealParameterOf<F>> Parameters();
 
  private:
-  std::array<RealParameter, 2> asked_{};
+  std::array<RealParameterOf<F>, 2> asked_{};
 };
 
 // c = A + B·i and the coefficient P of the cubic maps.
+template <class F>
 struct JuliaWithABP : NoFirstPrecomputation, NoSecondPrecomputation {
   static constexpr FamilyText kFamily = kJuliaFamily;
-  Real A = 0, B = 0, P = 0;
-  std::span<const RealParameter> Parameters();
+  typename F::Real A = 0, B = 0, P = 0;
+  std::span<const RealParameterOf<F>> Parameters();
 
  private:
-  std::array<RealParameter, 3> asked_{};
+  std::array<RealParameterOf<F>, 3> asked_{};
 };
 
 // z·(z + c)/(1 + c̄·z): S = |c|², D = Re c², T = Im c², computed once.
-struct BlaschkeJulia : JuliaWithAB {
-  Real S = 0, D = 0, T = 0;
+template <class F>
+struct BlaschkeJulia : JuliaWithAB<F> {
+  typename F::Real S = 0, D = 0, T = 0;
   void FirstPrecomputation();
 };
 
 // Arrival within 10⁻³ of 0.857 − 0.515·i; no escape test.
-struct Fillset1 : BlaschkeJulia, OrbitVariant<Fillset1> {};
+template <class F>
+struct Fillset1Of : BlaschkeJulia<F>, OrbitVariant<Fillset1Of<F>, F> {};
+using Fillset1 = Fillset1Of<SingleFormat>;
 
 // Arrival within 10⁻⁵ of 0, or escape from the disc of radius √10.
-struct Fillset2 : BlaschkeJulia, OrbitVariant<Fillset2> {};
+template <class F>
+struct Fillset2Of : BlaschkeJulia<F>, OrbitVariant<Fillset2Of<F>, F> {};
+using Fillset2 = Fillset2Of<SingleFormat>;
 
 // z³ − 3·P·z + c: escape, or arrival near 0.163 ± 0.529·i.
-struct Fillset3 : JuliaWithABP, OrbitVariant<Fillset3> {};
+template <class F>
+struct Fillset3Of : JuliaWithABP<F>, OrbitVariant<Fillset3Of<F>, F> {};
+using Fillset3 = Fillset3Of<SingleFormat>;
 
 // z³ − 3·P·z + c: escape, or arrival near 0.159 + 0.55·i.
-struct Fillset4 : JuliaWithABP, OrbitVariant<Fillset4> {};
+template <class F>
+struct Fillset4Of : JuliaWithABP<F>, OrbitVariant<Fillset4Of<F>, F> {};
+using Fillset4 = Fillset4Of<SingleFormat>;
 
 // z⁶ + c, escape from radius 3.
-struct Fillset5 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset5> {};
+template <class F>
+struct Fillset5Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset5Of<F>, F> {};
+using Fillset5 = Fillset5Of<SingleFormat>;
 
 // c·sin z, until |Im z| > 70.
-struct Fillset6 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset6> {};
+template <class F>
+struct Fillset6Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset6Of<F>, F> {};
+using Fillset6 = Fillset6Of<SingleFormat>;
 
 // c·z·(1 − z), escape from radius 3.
-struct Fillset7 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset7> {};
+template <class F>
+struct Fillset7Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset7Of<F>, F> {};
+using Fillset7 = Fillset7Of<SingleFormat>;
 
 // z² + c: escape from radius 3, or arrival within 10⁻⁵ of −1.
-struct Fillset8 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset8> {};
+template <class F>
+struct Fillset8Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset8Of<F>, F> {};
+using Fillset8 = Fillset8Of<SingleFormat>;
 
 // A·e^(B·z) with real A, B: until B·Re z > 70 or |B·Im z| > 10⁹.
-struct Fillset9 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset9> {};
+template <class F>
+struct Fillset9Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset9Of<F>, F> {};
+using Fillset9 = Fillset9Of<SingleFormat>;
 
 // z² + c, escape from radius 3; its row's orbits run interleaved.
-struct Fillset10 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset10> {};
+template <class F>
+struct Fillset10Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset10Of<F>, F> {};
+using Fillset10 = Fillset10Of<SingleFormat>;
 
 // z² + c in two colours: every escaping point gets count 7, the rest 0.
-struct Fillset11 : JuliaWithAB, NoFirstPrecomputation, OrbitVariant<Fillset11> {};
+template <class F>
+struct Fillset11Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset11Of<F>, F> {};
+using Fillset11 = Fillset11Of<SingleFormat>;
 
 }  // namespace fx

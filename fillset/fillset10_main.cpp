@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset10>("fillset10", fx::kFillset10About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset10Of>("fillset10", fx::kFillset10About, argc, argv);
 }

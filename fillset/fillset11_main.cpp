@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset11>("fillset11", fx::kFillset11About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset11Of>("fillset11", fx::kFillset11About, argc, argv);
 }

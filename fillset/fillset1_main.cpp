@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset1>("fillset1", fx::kFillset1About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset1Of>("fillset1", fx::kFillset1About, argc, argv);
 }

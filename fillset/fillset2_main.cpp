@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset2>("fillset2", fx::kFillset2About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset2Of>("fillset2", fx::kFillset2About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset3>("fillset3", fx::kFillset3About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset3Of>("fillset3", fx::kFillset3About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset4>("fillset4", fx::kFillset4About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset4Of>("fillset4", fx::kFillset4About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset5>("fillset5", fx::kFillset5About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset5Of>("fillset5", fx::kFillset5About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset6>("fillset6", fx::kFillset6About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset6Of>("fillset6", fx::kFillset6About, argc, argv);
 }

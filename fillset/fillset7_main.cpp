@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset7>("fillset7", fx::kFillset7About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset7Of>("fillset7", fx::kFillset7About, argc, argv);
 }

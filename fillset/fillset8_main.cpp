@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset8>("fillset8", fx::kFillset8About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset8Of>("fillset8", fx::kFillset8About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "fillset/fillset_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Fillset9>("fillset9", fx::kFillset9About, argc, argv);
+  return fx::RunImageProgram<fx::Fillset9Of>("fillset9", fx::kFillset9About, argc, argv);
 }

@@ -2,19 +2,24 @@
 // The skeleton of every image program. A program is the frame bound, at
 // compile time, to one MapVariant (frame/map_variant.hpp):
 //
-//   struct Connset5 : MapVariantBase, OrbitVariant<Connset5> {
+//   template <class F>
+//   struct Connset5Of : MapVariantBase<F>, OrbitVariant<Connset5Of<F>, F> {
 //     static constexpr FamilyText kFamily = kMandelbrotFamily;
 //   };
 //   int main(int argc, char** argv) {
-//     return RunImageProgram<Connset5>("connset5", kConnset5About, argc, argv);
+//     return RunImageProgram<Connset5Of>("connset5", kConnset5About, argc, argv);
 //   }
+//
+// The variant is a template over the number format (formats/number_format.hpp)
+// that --precision chooses; the frame computes dx, dy, x0 and y0 in it
+// (frame/pixel_point.hpp) and hands them to the variant's counts.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "machine/arith.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
 #include "frame/map_variant.hpp"
@@ -22,11 +27,15 @@
 #include "frame/pixel_walk.hpp"
 #include "frame/program_help.hpp"
 #include "frame/zoom_view.hpp"
+#include "frame/with_format.hpp"
 
 namespace fx {
 
-// count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14.
+// count 0 gives colour 0; counts 1, 2, ... cycle through colours 1 to 14
+// (a count of the machine's Int16, or of a wider format's Int32).
 inline Int16 ColourOfCount(Int16 count) { return Rem(count - 1, 14) + 1; }
+template <std::same_as<Int32> Int>
+Int ColourOfCount(Int count) { return Rem(count - 1, 14) + 1; }
 
 // ColourOfCount of every count that is not negative, made at compile time,
 // so that a row's colours are looked up. For such a count, count − 1 ≥ −1
@@ -41,26 +50,30 @@ inline constexpr auto kColourOfCount = [] {
 
 // The colours of eight counts, count i in byte i, where none of them is
 // negative (false where one is, for ColourOfCount to meet in its place).
-inline bool ColoursOfEight(const Int16* counts, uint64_t& colours) {
+// A wider format's count beyond the table is met in its place too.
+template <class Int>
+bool ColoursOfEight(const Int* counts, uint64_t& colours) {
   colours = 0;
   for (int i = 0; i < 8; ++i) {
-    const int count = counts[i].value();
-    if (count < 0) return false;
+    const auto count = counts[i].value();
+    if (count < 0 || count >= static_cast<int>(kColourOfCount.size())) return false;
     colours |= static_cast<uint64_t>(kColourOfCount[static_cast<size_t>(count)]) << (8 * i);
   }
   return true;
 }
 
-inline void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int16 count) {
+template <class Int>
+void SetCountPixel(Machine& machine, Int16 J, Int16 I, Int count) {
   machine.screen.SetPixel(J.value(), I.value(), ColourOfCount(count).value());
 }
 
 // The picture's pixels: count, then colour.
 template <MapVariant V>
-void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
+void DrawPicture(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p) {
+  using Int = typename V::Format::Int;
   WalkPixels(
-      machine, p, [&](Real x0, Real y0) { return variant.PointCount(x0, y0, p.N); },
-      [&](Int16 J, Int16 I, Int16 count) { SetCountPixel(machine, J, I, count); });
+      machine, p, [&](const auto& x0, const auto& y0) { return variant.PointCount(x0, y0, p.N); },
+      [&](Int16 J, Int16 I, Int count) { SetCountPixel(machine, J, I, count); });
 }
 
 // The pixels as DrawPicture sets them, with rows computed on `threads` cores
@@ -68,17 +81,19 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParameters& p) {
 // also turn counts into colours and pack them as the planes keep them, so
 // that the one thread that commits only copies each row onto the screen.
 template <MapVariant V>
-void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& p,
+void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
                      int threads = AllCores()) {
+  using Real = typename V::Format::Real;
+  using Int = typename V::Format::Int;
   PackedRow blank;
   blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
-  WalkRowsFast<Int16, PackedRow>(
-      machine, p, threads, [&](Real x0, Real y0) { return variant.PointCountFast(x0, y0, p.N); },
-      [&](std::span<const Real> x0s, Real y0, std::span<Int16> counts) {
+  WalkRowsFast<Int, PackedRow>(
+      machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
+      [&](std::span<const Real> x0s, const Real& y0, std::span<Int> counts) {
         return variant.RowCountsFast(x0s, y0, p.N, counts);
       },
       blank,
-      [](int first, std::span<const Int16> counts, PackedRow& row, int& J) {
+      [](int first, std::span<const Int> counts, PackedRow& row, int& J) {
         // A part starts at a multiple of 8: its whole bytes go eight pixels
         // at once where no count is negative (ColoursOfEight), the rest
         // pixel by pixel, each met in its place.
@@ -94,7 +109,7 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParameters& 
           }
         }
       },
-      [&](Int16 I, std::span<const Int16> counts, const PackedRow& row) {
+      [&](Int16 I, std::span<const Int> counts, const PackedRow& row) {
         machine.screen.SetRow(I.value(), static_cast<int>(counts.size()), row);
       });
 }
@@ -116,10 +131,10 @@ void RunPictureFrame(Machine& machine, V& variant) {
   machine.SetGraphicsMode();
   machine.ClearScreen();
   machine.console.PrintText(V::kFamily.title);
-  typename Kind::Picture picture = Kind::Ask(machine.console, variant);
+  auto picture = Kind::Ask(machine.console, variant);
   Kind::BeforeBackdrop(machine, variant, picture);
   do {
-    const FrameParameters& p = picture.frame;
+    const auto& p = picture.frame;
     machine.screen.FillBox(0, 0, (p.WX - 1).value(), (p.WY - 1).value(), 15);
     Kind::Draw(machine, variant, picture);
     CompletePicture(machine);
@@ -148,34 +163,36 @@ std::string ImageProgramHelp(const char* name, const FamilyText& family,
 // The image programs: size, own parameters, ranges and N; the first
 // precomputation and a cleared screen before the backdrop, the second after.
 struct ImagePictures {
+  template <class F>
   struct Picture {
-    FrameParameters frame;
+    FrameParametersOf<F> frame;
   };
   template <MapVariant V>
-  static Picture Ask(TextConsole& console, V& variant) {
-    Picture picture;
+  static Picture<typename V::Format> Ask(TextConsole& console, V& variant) {
+    using F = typename V::Format;
+    Picture<F> picture;
     AskPictureSize(console, picture.frame);
-    AskOwnParameters(console, variant.Parameters());
+    AskOwnParameters<F>(console, variant.Parameters());
     AskRanges(console, V::kFamily, picture.frame);
-    picture.frame.N = AskIterationLimit(console);
+    picture.frame.N = AskIterationLimit<F>(console);
     return picture;
   }
-  template <MapVariant V>
-  static void BeforeBackdrop(Machine& machine, V& variant, const Picture&) {
+  template <MapVariant V, class P>
+  static void BeforeBackdrop(Machine& machine, V& variant, const P&) {
     variant.FirstPrecomputation();
     machine.ClearScreen();
   }
-  template <MapVariant V>
-  static void Draw(Machine& machine, V& variant, const Picture& picture) {
+  template <MapVariant V, class P>
+  static void Draw(Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
     DrawPictureFast(machine, variant, picture.frame);
   }
   // A view asked for in the window is drawn as a run typed with its
   // answers: the first precomputation and a cleared graphics screen, but the
   // text stays, so that every view's answers remain in the terminal.
-  template <MapVariant V>
-  static bool NextView(Machine& machine, V& variant, Picture& picture) {
-    const std::optional<FrameParameters> next =
+  template <MapVariant V, class P>
+  static bool NextView(Machine& machine, V& variant, P& picture) {
+    const auto next =
         AwaitNextView(machine, V::kFamily, variant.Parameters(), picture.frame);
     if (!next) return false;
     picture.frame = *next;
@@ -188,9 +205,19 @@ struct ImagePictures {
   static constexpr bool kTakesScreen = true;
 };
 
-template <MapVariant V>
+// An image program: its command line (--precision among its options), then
+// the frame with a fresh variant of the format chosen.
+template <template <class> class V>
 int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
-  return RunPictureProgram<ImagePictures, V>(name, about, argc, argv);
+  V<SingleFormat> shown;  // only its prompts, for the help
+  const std::string help = ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about);
+  return RunProgram(ProgramInfo{name, help.c_str(), ImagePictures::kTakesScreen, true}, argc, argv,
+                    [](Machine& machine) {
+                      WithFormat(machine.command_line.precision, [&]<class F>() {
+                        V<F> variant;
+                        RunPictureFrame<ImagePictures>(machine, variant);
+                      });
+                    });
 }
 
 }  // namespace fx

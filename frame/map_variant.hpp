@@ -9,7 +9,7 @@
 #include <concepts>
 #include <span>
 
-#include "machine/arith.hpp"
+#include "formats/number_format.hpp"
 #include "frame/frame_dialogue.hpp"
 
 namespace fx {
@@ -20,8 +20,9 @@ namespace fx {
 // variant names each default it takes, so that one meaning to give its own
 // and misspelling it lacks the member (and fails MapVariant) instead of
 // quietly getting the default.
+template <class F>
 struct NoParameters {
-  std::span<const RealParameter> Parameters() { return {}; }
+  std::span<const RealParameterOf<F>> Parameters() { return {}; }
 };
 struct NoFirstPrecomputation {
   void FirstPrecomputation() {}
@@ -30,19 +31,22 @@ struct NoSecondPrecomputation {
   void SecondPrecomputation() {}
 };
 // All three: a variant with nothing of its own but its counts.
-struct MapVariantBase : NoParameters, NoFirstPrecomputation, NoSecondPrecomputation {};
+template <class F>
+struct MapVariantBase : NoParameters<F>, NoFirstPrecomputation, NoSecondPrecomputation {};
 
+// A variant computes in its number format, V::Format (formats/number_format.hpp).
 template <class V>
-concept MapVariant = requires(V v, const V cv, Real r, Int16 n, std::span<const Real> x0s,
-                              std::span<Int16> counts) {
+concept MapVariant = requires(V v, const V cv, typename V::Format::Real r, typename V::Format::Int n,
+                              std::span<const typename V::Format::Real> x0s,
+                              std::span<typename V::Format::Int> counts) {
   { V::kFamily } -> std::convertible_to<FamilyText>;
-  { v.Parameters() } -> std::convertible_to<std::span<const RealParameter>>;
+  { v.Parameters() } -> std::convertible_to<std::span<const RealParameterOf<typename V::Format>>>;
   { v.FirstPrecomputation() } -> std::same_as<void>;
   { v.SecondPrecomputation() } -> std::same_as<void>;
   // The literal count of point (x0, y0) under limit N: the reference.
-  { cv.PointCount(r, r, n) } -> std::same_as<Int16>;
+  { cv.PointCount(r, r, n) } -> std::same_as<typename V::Format::Int>;
   // The same count and errors, skipping iterations that cannot change it.
-  { cv.PointCountFast(r, r, n) } -> std::same_as<Int16>;
+  { cv.PointCountFast(r, r, n) } -> std::same_as<typename V::Format::Int>;
   // PointCountFast of a whole row from its columns' x0, or false to leave
   // the row to PointCountFast point by point.
   { cv.RowCountsFast(x0s, r, n, counts) } -> std::same_as<bool>;

@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "machine/arith.hpp"
 #include "machine/break_key.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
@@ -16,15 +15,17 @@
 
 namespace fx {
 
-inline PixelSpacing SpacingOf(const FrameParameters& p) {
-  return SpacingOf(p.WX, p.WY, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
+template <class F>
+PixelSpacingOf<F> SpacingOf(const FrameParametersOf<F>& p) {
+  return SpacingIn<F>(p.WX, p.WY, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
 }
 
 // The literal order: the row's counter, its point y0, then for every pixel
 // its point x0, point(x0, y0) and commit(J, I, result).
-template <class PointFn, class CommitFn>
-void WalkPixels(Machine& machine, const FrameParameters& p, PointFn point, CommitFn commit) {
-  const PixelSpacing spacing = SpacingOf(p);
+template <class F, class PointFn, class CommitFn>
+void WalkPixels(Machine& machine, const FrameParametersOf<F>& p, PointFn point, CommitFn commit) {
+  using Real = typename F::Real;
+  const PixelSpacingOf<F> spacing = SpacingOf(p);
   const Int16 last_row = p.WY - 1;
   const Int16 last_column = p.WX - 1;
   for (Int16 I = 0; I <= last_row; ++I) {
@@ -51,8 +52,8 @@ struct RowSlot {
 
 // What a walk without whole rows gives for one: nothing.
 struct NoRowAtOnce {
-  template <class T>
-  bool operator()(std::span<const Real>, Real, std::span<T>) const { return false; }
+  template <class R, class T>
+  bool operator()(std::span<const R>, const R&, std::span<T>) const { return false; }
 };
 
 // The parts of a row at the picture's end: columns [PartStart(part),
@@ -82,10 +83,11 @@ inline int PartStart(int part, int parts, int columns) {
 // counter. Counter, pixels and error are exactly those of the one-thread
 // walk: the row's error is its first part's that failed, since a part is
 // reached in the literal order only once the parts before it are done.
-template <class T, class Prepared, class PointFn, class RowFn, class PrepareFn, class CommitRowFn>
-void WalkRowsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point, RowFn whole_row,
+template <class T, class Prepared, class F, class PointFn, class RowFn, class PrepareFn, class CommitRowFn>
+void WalkRowsFast(Machine& machine, const FrameParametersOf<F>& p, int threads, PointFn point, RowFn whole_row,
                   const Prepared& blank, PrepareFn prepare, CommitRowFn commit_row) {
-  const PixelSpacing spacing = SpacingOf(p);
+  using Real = typename F::Real;
+  const PixelSpacingOf<F> spacing = SpacingOf(p);
   const Int16 last_column = p.WX - 1;
   const int rows = p.WY.value() > 0 ? p.WY.value() : 0;
   const int columns = p.WX.value() > 0 ? p.WX.value() : 0;
@@ -179,8 +181,8 @@ struct NothingPrepared {};
 
 // WalkRowsFast with commit(J, I, result) doing, on this thread, pixel by
 // pixel in the literal order, what the walk does with each result.
-template <class T, class PointFn, class CommitFn, class RowFn = NoRowAtOnce>
-void WalkPixelsFast(Machine& machine, const FrameParameters& p, int threads, PointFn point,
+template <class T, class F, class PointFn, class CommitFn, class RowFn = NoRowAtOnce>
+void WalkPixelsFast(Machine& machine, const FrameParametersOf<F>& p, int threads, PointFn point,
                     CommitFn commit, RowFn whole_row = {}) {
   WalkRowsFast<T, NothingPrepared>(
       machine, p, threads, point, whole_row, NothingPrepared{},

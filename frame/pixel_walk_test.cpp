@@ -159,19 +159,22 @@ TEST(PixelWalk, TheFastWalkFailsWhereTheLiteralOneDoes) {
   }
 }
 
-struct Complete : MapVariantBase {
+struct Complete : MapVariantBase<SingleFormat> {
+  using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   Int16 PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountsFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
 };
-struct MisspeltRow : MapVariantBase {
+struct MisspeltRow : MapVariantBase<SingleFormat> {
+  using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   Int16 PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
 };
-struct MistypedFast : MapVariantBase {
+struct MistypedFast : MapVariantBase<SingleFormat> {
+  using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   int PointCountFast(Real, Real, Int16) const { return 0; }
@@ -179,7 +182,8 @@ struct MistypedFast : MapVariantBase {
 };
 // Meant to give its own first precomputation, which is misspelt: with only
 // the other defaults taken, nothing stands in for it.
-struct MisspeltPrecomputation : NoParameters, NoSecondPrecomputation {
+struct MisspeltPrecomputation : NoParameters<SingleFormat>, NoSecondPrecomputation {
+  using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
   void FirstPrecomputaton() {}
   Int16 PointCount(Real, Real, Int16) const { return 0; }

@@ -1,14 +1,18 @@
 #pragma once
 // Another view of a finished image picture, asked for in the window: the
-// view a zoom gesture gives, and its answers as a typed run shows them.
+// view a zoom gesture gives, and its answers as a typed run shows them, in
+// the picture's number format F (formats/number_format.hpp).
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "host/display.hpp"
-#include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
+#include "frame/frame_dialogue.hpp"
+#include "frame/pixel_point.hpp"
+#include "host/display.hpp"
 
 namespace fx {
 
@@ -19,23 +23,75 @@ struct ViewAnswer {
 
 // A view's answers in the order they are asked: WX, WY, the variant's own,
 // Xmin, Xmax, Ymin, Ymax, N; each real in the shortest text that reads back
-// as the same value.
-std::vector<ViewAnswer> ViewAnswers(const FamilyText& family, std::span<const RealParameter> own,
-                                    const FrameParameters& p);
+// as the same value of the format (the nearest among the shortest).
+template <class F>
+std::vector<ViewAnswer> ViewAnswers(const FamilyText& family, std::span<const RealParameterOf<F>> own,
+                                    const FrameParametersOf<F>& p) {
+  const auto integer = [](const auto& v) { return std::to_string(v.value()); };
+  std::vector<ViewAnswer> answers{{kPromptWX, integer(p.WX)}, {kPromptWY, integer(p.WY)}};
+  for (const RealParameterOf<F>& parameter : own) {
+    answers.push_back({parameter.prompt, F::Text(*parameter.value)});
+  }
+  const std::array<std::string, 4> prompts = RangePrompts(family);
+  const typename F::Real* ranges[] = {&p.Xmin, &p.Xmax, &p.Ymin, &p.Ymax};
+  for (int k = 0; k < 4; ++k) answers.push_back({prompts[k], F::Text(*ranges[k])});
+  answers.push_back({kPromptN, integer(p.N)});
+  return answers;
+}
 
 // The view a zoom gesture asks for, through the points of the current
-// view's pixels: a dragged rectangle's corner pixels give the ranges (its
-// left column Xmin, its top row Ymax, so that the picture keeps its
-// orientation); a right click gives the view twice as wide and high about
-// the clicked pixel's point. WX, WY and N stay.
-FrameParameters ZoomedView(const FrameParameters& p, const ZoomGesture& zoom);
+// view's pixels, in the format's arithmetic: a dragged rectangle's corner
+// pixels give the ranges (its left column Xmin, its top row Ymax, so that
+// the picture keeps its orientation); a right click gives the view twice as
+// wide and high about the clicked pixel's point. WX, WY and N stay.
+template <class F>
+FrameParametersOf<F> ZoomedView(const FrameParametersOf<F>& p, const ZoomGesture& zoom) {
+  using Real = typename F::Real;
+  const PixelSpacingOf<F> spacing = SpacingIn<F>(p.WX, p.WY, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
+  const auto x_at = [&](int column) { return ColumnX0(spacing, Int16(column)); };
+  const auto y_at = [&](int row) { return RowY0(spacing, Int16(row)); };
+  FrameParametersOf<F> q = p;
+  if (zoom.kind == ZoomGesture::Kind::In) {
+    q.Xmin = x_at(std::min(zoom.from.x, zoom.to.x));
+    q.Xmax = x_at(std::max(zoom.from.x, zoom.to.x));
+    q.Ymin = y_at(std::max(zoom.from.y, zoom.to.y));
+    q.Ymax = y_at(std::min(zoom.from.y, zoom.to.y));
+  } else {
+    const Real x0 = x_at(zoom.from.x);
+    const Real y0 = y_at(zoom.from.y);
+    q.Xmin = x0 - (p.Xmax - p.Xmin);
+    q.Xmax = x0 + (p.Xmax - p.Xmin);
+    q.Ymin = y0 - (p.Ymax - p.Ymin);
+    q.Ymax = y0 + (p.Ymax - p.Ymin);
+  }
+  return q;
+}
+
+// The view's title and answers printed as a run typed with them shows them;
+// they become the answers the picture records.
+void PrintViewAnswers(Machine& machine, const FamilyText& family, const std::vector<ViewAnswer>& answers);
 
 // After a picture: the key that ends the run (nothing), or the next view a
 // zoom gesture asks for. Its title and answers are printed first, as a run
 // typed with them shows them, and become the answers the picture records; a
 // gesture whose view lies beyond the range of the reals does nothing.
-std::optional<FrameParameters> AwaitNextView(Machine& machine, const FamilyText& family,
-                                             std::span<const RealParameter> own,
-                                             const FrameParameters& p);
+template <class F>
+std::optional<FrameParametersOf<F>> AwaitNextView(Machine& machine, const FamilyText& family,
+                                                  std::span<const RealParameterOf<F>> own,
+                                                  const FrameParametersOf<F>& p) {
+  for (;;) {
+    const std::optional<ZoomGesture> zoom = machine.WaitForKeyOrZoom();
+    if (!zoom) return std::nullopt;
+    std::optional<FrameParametersOf<F>> next;
+    try {
+      next = ZoomedView(p, *zoom);
+    } catch (const PlatformError& e) {
+      if (e.kind() != ErrorKind::Overflow) throw;
+      continue;  // no run could be typed with it
+    }
+    PrintViewAnswers(machine, family, ViewAnswers(family, own, *next));
+    return next;
+  }
+}
 
 }  // namespace fx

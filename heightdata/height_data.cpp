@@ -45,7 +45,7 @@ void AskHeightParameters(TextConsole& console, const FamilyText& family,
   p.Height = console.InputReal(kPromptHeight);
   AskOwnParameters(console, own);
   AskRanges(console, family, p.frame);
-  p.frame.N = AskIterationLimit(console);
+  p.frame.N = AskIterationLimit<SingleFormat>(console);
 }
 
 void WriteHeightMap(TextConsole& console, const HeightGrid& grid, const HeightParameters& p,

@@ -16,9 +16,12 @@ std::string ScreenSizeText(const ScreenSize& size) {
 }
 
 std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
-                                 const std::vector<std::string>& answers) {
+                                 const std::vector<std::string>& answers, const std::optional<Precision>& precision) {
   std::vector<PngText> text{{kProgramKeyword, std::string(program)}};
   if (screen) text.push_back({kScreenKeyword, ScreenSizeText(*screen)});
+  if (precision && precision->kind != Precision::Kind::kSingle) {
+    text.push_back({kPrecisionKeyword, PrecisionText(*precision)});
+  }
   std::string lines = AnswersText(answers);
   if (lines.find('\0') == std::string::npos) text.push_back({kAnswersKeyword, std::move(lines)});
   return text;

@@ -1,8 +1,9 @@
 #pragma once
 // What a picture says about the run that drew it, in its PNG's text chunks:
-// the program, the screen size it was given, and the answers exactly as they
-// were read, one a line. Typed again into that program on a screen of that
-// size, the answers draw the same picture.
+// the program, the screen size it was given, the number format it computed
+// in (where not the machine's), and the answers exactly as they were read,
+// one a line. Typed again into that program on a screen of that size, in
+// that format, the answers draw the same picture.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace fx {
 inline constexpr const char* kProgramKeyword = "Software";  // the program's name
 inline constexpr const char* kScreenKeyword = "Screen";     // "WIDTHxHEIGHT", when given
 inline constexpr const char* kAnswersKeyword = "Answers";   // each answer and a line feed
+// --precision's value ("double", "extended" or the bits), for every format
+// but the machine's, so that a run with --precision single is a plain run.
+inline constexpr const char* kPrecisionKeyword = "Precision";
 
 // The answers as the program reads them from a file: each followed by a
 // line feed.
@@ -24,7 +28,8 @@ std::string AnswersText(const std::vector<std::string>& answers);
 // The chunks for a run of `program`. Answers holding a zero byte, which no
 // PNG text can, are left out, and with them the means to replay the run.
 std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
-                                 const std::vector<std::string>& answers);
+                                 const std::vector<std::string>& answers,
+                                 const std::optional<Precision>& precision = std::nullopt);
 
 // "WIDTHxHEIGHT", as --screen takes it.
 std::string ScreenSizeText(const ScreenSize& size);

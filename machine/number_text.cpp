@@ -65,7 +65,7 @@ std::optional<Real> ToSingle(const std::string& canonical) {
 
 }  // namespace
 
-std::optional<Int16> ParseInteger(std::string_view text) {
+std::optional<long long> ParseWhole(std::string_view text, long long least, long long most) {
   text = Trim(text);
   if (text.empty()) return std::nullopt;
   bool negative = false;
@@ -78,20 +78,32 @@ std::optional<Int16> ParseInteger(std::string_view text) {
     if (!IsDigit(c)) return std::nullopt;
   }
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() > 5) return std::nullopt;
-  int value = 0;
+  if (text.size() > 18) return std::nullopt;
+  long long value = 0;
   for (char c : text) value = value * 10 + (c - '0');
   if (negative) value = -value;
-  if (value < -32768 || value > 32767) return std::nullopt;
-  return Int16(value);
+  if (value < least || value > most) return std::nullopt;
+  return value;
+}
+
+std::optional<Int16> ParseInteger(std::string_view text) {
+  const std::optional<long long> v = ParseWhole(text, -32768, 32767);
+  if (!v) return std::nullopt;
+  return Int16(static_cast<int>(*v));
 }
 
 std::optional<Real> ParseReal(std::string_view text) {
+  const std::optional<std::string> canonical = CanonicalRealText(text);
+  if (!canonical) return std::nullopt;
+  return ToSingle(*canonical);
+}
+
+std::optional<std::string> CanonicalRealText(std::string_view text) {
   text = Trim(text);
   std::string canonical;
   const size_t length = ScanReal(text, canonical);
   if (length == 0 || length != text.size()) return std::nullopt;
-  return ToSingle(canonical);
+  return canonical;
 }
 
 Real ParseRealLenient(std::string_view text) {

@@ -17,7 +17,14 @@ enum class NumberKind { Integer, Real };
 
 // The whole text must be one number of the kind; otherwise nothing.
 std::optional<Int16> ParseInteger(std::string_view text);
+// An integer in the same notation, least..most.
+std::optional<long long> ParseWhole(std::string_view text, long long least, long long most);
 std::optional<Real> ParseReal(std::string_view text);
+
+// The text of a real that passes ParseReal's syntax check, rewritten plainly
+// for another format's reading ("-1.5e-3": no '+', 'e' before the exponent);
+// nothing for a text that does not pass it.
+std::optional<std::string> CanonicalRealText(std::string_view text);
 
 // The value of the real number that the text begins with (blanks before it
 // skipped); reading stops at the first character that cannot continue it.

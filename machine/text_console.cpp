@@ -64,27 +64,9 @@ void TextConsole::AskAgain() {
   PrintText("再入力してください");
 }
 
-Int16 TextConsole::InputInteger(std::string_view prompt) {
-  for (;;) {
-    std::string line = ReadAnswer(prompt);
-    if (auto v = ParseInteger(line)) {
-      answers_.push_back(std::move(line));
-      return *v;
-    }
-    AskAgain();
-  }
-}
+Int16 TextConsole::InputInteger(std::string_view prompt) { return InputParsed(prompt, &ParseInteger); }
 
-Real TextConsole::InputReal(std::string_view prompt) {
-  for (;;) {
-    std::string line = ReadAnswer(prompt);
-    if (auto v = ParseReal(line)) {
-      answers_.push_back(std::move(line));
-      return *v;
-    }
-    AskAgain();
-  }
-}
+Real TextConsole::InputReal(std::string_view prompt) { return InputParsed(prompt, &ParseReal); }
 
 std::string TextConsole::InputLine(std::string_view prompt) {
   for (;;) {

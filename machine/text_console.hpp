@@ -7,9 +7,11 @@
 // prompt, so that a transcript reads as the screen would.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/arith.hpp"
@@ -50,6 +52,19 @@ class TextConsole {
   // until the line is one number of the kind. End of input stops the run.
   Int16 InputInteger(std::string_view prompt);
   Real InputReal(std::string_view prompt);
+  // The same with any reading: parse gives the answer's value, or nothing to
+  // ask again.
+  template <class T>
+  T InputParsed(std::string_view prompt, std::optional<T> (*parse)(std::string_view)) {
+    for (;;) {
+      std::string line = ReadAnswer(prompt);
+      if (std::optional<T> v = parse(line)) {
+        answers_.push_back(std::move(line));
+        return std::move(*v);
+      }
+      AskAgain();
+    }
+  }
   // The answer as text, outer blanks dropped; a comma outside double quotes
   // asks again.
   std::string InputLine(std::string_view prompt);

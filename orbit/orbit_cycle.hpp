@@ -12,9 +12,15 @@
 // makes of its final state must then read only what is the same all round
 // the cycle: a smallest value so far is, the current point is not.
 //
-// States are compared exactly, as bytes, never with a tolerance; bytes that
-// are equal hold equal values, so padding in a state could only hide a
-// repeat, never make one up.
+// States are compared exactly, never with a tolerance, in every number
+// format (formats/number_format.hpp): the machine's singles as bytes (bytes
+// that are equal hold equal values, so padding in a state could only hide a
+// repeat, never make one up), the other formats value by value with F::Same,
+// which holds only for the same number bit for bit (the sign of a zero too).
+// Every operation of every format gives one result from the same operands,
+// so the argument holds in each of them as it stands: a state of doubles,
+// extended values or MPFR numbers of the run's precision that comes round
+// again, bit for bit, repeats as the machine's singles do.
 //
 // The check follows Brent: the state is saved at iterations 1, 2, 4, 8, ...
 // and every state is compared with the last one saved, which finds any cycle
@@ -22,24 +28,25 @@
 #include <cstring>
 #include <type_traits>
 
-#include "machine/arith.hpp"
+#include "formats/number_format.hpp"
 
 namespace fx {
 
+template <class State>
 class OrbitCycle {
+  using Format = typename State::Format;
+
  public:
   // True when `state` repeats: the loop may stop as if it ran out. When the
-  // limit is 32767 the counter of the loop would overflow after its last
-  // iteration, and that is raised here instead.
-  template <class State>
-  bool Settled(const State& state, Int16 N) {
-    static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= sizeof saved_);
-    if (steps_ > 0 && std::memcmp(&state, saved_, sizeof state) == 0) {
-      if (N == Int16(32767)) Raise(ErrorKind::Overflow);
+  // limit is the largest count the counter of the loop would overflow after
+  // its last iteration, and that is raised here instead.
+  bool Settled(const State& state, typename Format::Int N) {
+    if (steps_ > 0 && Repeats(state)) {
+      if (N.value() == Format::kIntMax) Raise(ErrorKind::Overflow);
       return true;
     }
     if (++steps_ >= limit_) {
-      std::memcpy(saved_, &state, sizeof state);
+      Save(state);
       limit_ *= 2;
       steps_ = 1;  // the saved state itself is not compared with
     }
@@ -47,15 +54,36 @@ class OrbitCycle {
   }
 
  private:
-  unsigned char saved_[32];
+  // The machine's states as bytes; another format's value by value.
+  struct Bytes {
+    unsigned char bytes[32];
+  };
+  static constexpr bool kAsBytes = kIsSingle<Format>;
+  bool Repeats(const State& state) const {
+    if constexpr (kAsBytes) {
+      static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= sizeof(Bytes));
+      return std::memcmp(&state, saved_.bytes, sizeof state) == 0;
+    } else {
+      return state.Same(saved_);
+    }
+  }
+  void Save(const State& state) {
+    if constexpr (kAsBytes) {
+      std::memcpy(saved_.bytes, &state, sizeof state);
+    } else {
+      saved_ = state;
+    }
+  }
+  std::conditional_t<kAsBytes, Bytes, State> saved_;
   int steps_ = 0;
   int limit_ = 1;
 };
 
 // The literal loop: no state is ever taken to repeat.
+template <class State>
 struct NoOrbitCycle {
-  template <class State>
-  bool Settled(const State&, Int16) { return false; }
+  template <class Int>
+  bool Settled(const State&, Int) { return false; }
 };
 
 }  // namespace fx

@@ -6,13 +6,17 @@
 // in turn keeps the processor busy while each one waits. Every point still
 // gets exactly the count of its own loop.
 //
-// An orbit rule gives the loop of one point in pieces:
-//   using State = ...;  the whole state an iteration hands to the next,
-//                       trivially copyable, best without padding
-//   State Start(Real x0, Real y0) const;  the state before iteration 1
-//   bool Step(State& s, Int16 k, Int16& count, Real x0, Real y0) const;
+// An orbit rule is written once, as a template over its number format F
+// (formats/number_format.hpp), and gives the loop of one point in pieces:
+//   using Format = F; Real, Int  the format and its names
+//   using State = ...;  the whole state an iteration hands to the next, with
+//                       its Format and Same(other) (orbit/orbit_cycle.hpp);
+//                       in the machine's format trivially copyable, best
+//                       without padding
+//   State Start(x0, y0) const;  the state before iteration 1
+//   bool Step(State& s, Int k, Int& count, x0, y0) const;
 //       iteration k; true when a stopping test fired (count set)
-//   Int16 Finish(const State& s, Int16 count) const;  the point's count
+//   Int Finish(const State& s, Int count) const;  the point's count
 //       once the loop has ended (StopCount: the count as the loop left it);
 //       it may read only what a cycle of states leaves unchanged (see
 //       orbit/orbit_cycle.hpp), since the checked loop ends anywhere in one
@@ -23,7 +27,7 @@
 #include <concepts>
 #include <span>
 
-#include "machine/arith.hpp"
+#include "formats/number_format.hpp"
 #include "machine/break_key.hpp"
 #include "orbit/orbit_cycle.hpp"
 
@@ -34,51 +38,61 @@ namespace fx {
 enum class RowWay { kPointByPoint, kInterleaved, kWholeRow };
 
 template <class R>
-concept OrbitRule = requires(const R rule, typename R::State s, Int16 k, Int16& count, Real v) {
+concept OrbitRule = requires(const R rule, typename R::State s, typename R::Int k, typename R::Int& count,
+                             typename R::Real v) {
   { rule.Start(v, v) } -> std::same_as<typename R::State>;
   { rule.Step(s, k, count, v, v) } -> std::same_as<bool>;
-  { rule.Finish(s, k) } -> std::same_as<Int16>;
+  { rule.Finish(s, k) } -> std::same_as<typename R::Int>;
   { R::kRowWay } -> std::convertible_to<RowWay>;
-} && std::is_trivially_copyable_v<typename R::State> &&
+} && (!kIsSingle<typename R::Format> || std::is_trivially_copyable_v<typename R::State>) &&
     (R::kRowWay != RowWay::kWholeRow ||
-     requires(const R rule, std::span<const Real> x0s, Real v, Int16 n, std::span<Int16> counts) {
+     requires(const R rule, std::span<const typename R::Real> x0s, typename R::Real v, typename R::Int n,
+              std::span<typename R::Int> counts) {
        { rule.RowCounts(x0s, v, n, counts) } -> std::same_as<bool>;
      });
 
 // The state of a rule whose iteration hands on the point alone.
-struct OrbitPoint {
-  Real x, y;
+template <class F>
+struct OrbitPointOf {
+  using Format = F;
+  typename F::Real x, y;
+  bool Same(const OrbitPointOf& o) const { return F::Same(x, o.x) && F::Same(y, o.y); }
 };
+using OrbitPoint = OrbitPointOf<SingleFormat>;
 static_assert(sizeof(OrbitPoint) == 2 * sizeof(Real), "no padding to hide a repeat");
 
 // A stopping test that fired at iteration k: the count is k, the loop ends.
-inline bool StopAt(Int16& count, Int16 k) {
+template <class Int>
+bool StopAt(Int& count, const Int& k) {
   count = k;
   return true;
 }
 
 // The Finish of a rule whose count is the one its loop leaves.
 struct StopCount {
-  template <class State>
-  Int16 Finish(const State&, Int16 count) const { return count; }
+  template <class State, class Int>
+  Int Finish(const State&, Int count) const { return count; }
 };
 
 // One turn of a point's loop, the test of k ≤ N passed: true when it ends
 // the loop, because the state repeats (never, for NoOrbitCycle) or a stopping
 // test fired.
 template <class Cycle, class Rule>
-bool OrbitTurn(const Rule& rule, Cycle& cycle, typename Rule::State& s, Int16 k, Int16& count,
-               Real x0, Real y0, Int16 N) {
+bool OrbitTurn(const Rule& rule, Cycle& cycle, typename Rule::State& s, typename Rule::Int k,
+               typename Rule::Int& count, In<typename Rule::Real> x0, In<typename Rule::Real> y0,
+               typename Rule::Int N) {
   return cycle.Settled(s, N) || rule.Step(s, k, count, x0, y0);
 }
 
 // The loop of one point, watched by `Cycle` (NoOrbitCycle: the literal loop).
-template <class Cycle, OrbitRule Rule>
-Int16 OrbitCount(const Rule& rule, Real x0, Real y0, Int16 N) {
-  Cycle cycle;
+template <template <class> class Cycle, OrbitRule Rule>
+typename Rule::Int OrbitCount(const Rule& rule, In<typename Rule::Real> x0, In<typename Rule::Real> y0,
+                              typename Rule::Int N) {
+  using Int = typename Rule::Int;
+  Cycle<typename Rule::State> cycle;
   typename Rule::State s = rule.Start(x0, y0);
-  Int16 count = 0;
-  for (Int16 k = 1; k <= N; ++k) {
+  Int count = 0;
+  for (Int k = 1; k <= N; ++k) {
     if (OrbitTurn(rule, cycle, s, k, count, x0, y0, N)) break;
   }
   return rule.Finish(s, count);
@@ -99,14 +113,16 @@ inline constexpr int kOrbitLanes = 2;
 // is looked at after every point, as the pixel loop does: once pressed, the
 // row is likewise left to the pixel loop, which gives it up at once.
 template <int kLanes, OrbitRule Rule>
-bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int16 N,
-                      std::span<Int16> counts) {
+bool LanedOrbitCounts(const Rule& rule, std::span<const typename Rule::Real> x0s, In<typename Rule::Real> y0,
+                      typename Rule::Int N, std::span<typename Rule::Int> counts) {
+  using Real = typename Rule::Real;
+  using Int = typename Rule::Int;
   const int columns = static_cast<int>(x0s.size());
   struct Lane {
     typename Rule::State s;
-    OrbitCycle cycle;
+    OrbitCycle<typename Rule::State> cycle;
     Real x0;
-    Int16 k, count;
+    Int k, count;
     int column;  // -1: idle
   };
   Lane lanes[kLanes];
@@ -119,16 +135,16 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const Real> x0s, Real y0, Int1
     lane.column = next++;
     lane.x0 = x0s[static_cast<size_t>(lane.column)];
     lane.s = rule.Start(lane.x0, y0);
-    lane.cycle = OrbitCycle();
+    lane.cycle = OrbitCycle<typename Rule::State>();
     lane.k = 1;
     lane.count = 0;
     return true;
   };
   try {
-    if (N < Int16(1)) {  // no iteration at all
+    if (N < Int(1)) {  // no iteration at all
       for (int J = 0; J < columns; ++J) {
-        const Real x0 = x0s[static_cast<size_t>(J)];
-        counts[static_cast<size_t>(J)] = rule.Finish(rule.Start(x0, y0), 0);
+        const Real& x0 = x0s[static_cast<size_t>(J)];
+        counts[static_cast<size_t>(J)] = rule.Finish(rule.Start(x0, y0), Int(0));
       }
       return true;
     }

@@ -22,8 +22,10 @@ namespace {
 // lowest x so far⌋, which, unlike x, is the same all round a cycle.
 template <RowWay kWay>
 struct RealQuadratic {
+  FX_FORMAT_NAMES(SingleFormat);
   static constexpr RowWay kRowWay = kWay;
   struct State {
+    using Format = SingleFormat;
     Real x, lowest;
   };
   State Start(Real, Real) const { return {0, 0}; }
@@ -44,7 +46,7 @@ struct RealQuadratic {
 };
 
 template <RowWay kWay>
-struct Variant : OrbitVariant<Variant<kWay>> {};
+struct Variant : OrbitVariant<Variant<kWay>, SingleFormat> {};
 
 template <RowWay kWay>
 RealQuadratic<kWay> RuleOf(const Variant<kWay>&) {

@@ -4,24 +4,26 @@
 // includes this, so that no other file instantiates them without it.
 #include <span>
 
+#include "formats/bits_format.hpp"
+#include "formats/ieee_format.hpp"
 #include "orbit/orbit_lanes.hpp"
 #include "orbit/orbit_variant.hpp"
 
 namespace fx {
 
-template <class Self>
-Int16 OrbitVariant<Self>::PointCount(Real x0, Real y0, Int16 N) const {
+template <class Self, class F>
+auto OrbitVariant<Self, F>::PointCount(In<Real> x0, In<Real> y0, Int N) const -> Int {
   return OrbitCount<NoOrbitCycle>(RuleOf(static_cast<const Self&>(*this)), x0, y0, N);
 }
 
-template <class Self>
-Int16 OrbitVariant<Self>::PointCountFast(Real x0, Real y0, Int16 N) const {
+template <class Self, class F>
+auto OrbitVariant<Self, F>::PointCountFast(In<Real> x0, In<Real> y0, Int N) const -> Int {
   return OrbitCount<OrbitCycle>(RuleOf(static_cast<const Self&>(*this)), x0, y0, N);
 }
 
-template <class Self>
-bool OrbitVariant<Self>::RowCountsFast(std::span<const Real> x0s, Real y0, Int16 N,
-                                       std::span<Int16> counts) const {
+template <class Self, class F>
+bool OrbitVariant<Self, F>::RowCountsFast(std::span<const Real> x0s, In<Real> y0, Int N,
+                                          std::span<Int> counts) const {
   const auto rule = RuleOf(static_cast<const Self&>(*this));
   constexpr RowWay way = decltype(rule)::kRowWay;
   if constexpr (way == RowWay::kInterleaved) {
@@ -32,5 +34,13 @@ bool OrbitVariant<Self>::RowCountsFast(std::span<const Real> x0s, Real y0, Int16
     return false;
   }
 }
+
+// The variant's members in every format: FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset5Of).
+#define FX_ORBIT_VARIANT(V, F) template struct OrbitVariant<V<F>, F>;
+#define FX_EVERY_FORMAT(M, V) \
+  M(V, SingleFormat)          \
+  M(V, DoubleFormat)          \
+  M(V, ExtendedFormat)        \
+  M(V, BitsFormat)
 
 }  // namespace fx

@@ -142,8 +142,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
+#include "double_lanes/double_lanes.hpp"
 #include "machine/arith.hpp"
 #include "machine/break_key.hpp"
 #include "orbit/lane_width.hpp"
@@ -153,8 +155,9 @@
 
 namespace fx {
 
-// Which z² + c a picture iterates.
-struct QuadraticForm {
+// Which z² + c a picture iterates, in its format F.
+template <class F>
+struct QuadraticFormOf {
   bool julia;          // true: z starts at the point and c = a + b·i; false: z from 0, c the point
   // With julia false: z starts at the point, and the state carries M, the
   // smallest stored x² + y² so far, and its iteration, which the rule's
@@ -162,7 +165,7 @@ struct QuadraticForm {
   bool closest_approach = false;
   // c·z·(1 − z) instead, z from 1/2 and c the point.
   bool logistic = false;
-  Real a = 0, b = 0;
+  typename F::Real a = 0, b = 0;
   Int16 escape;        // the orbit stops once x² + y² > escape
   Int16 escape_count;  // the count of an escaping point; 0: the iteration
 };
@@ -222,13 +225,10 @@ RuleStep RuleStepOf(const void* r, LaneState& s, int k, float x0, float y0, int1
   return RuleStep::kGoesOn;
 }
 
-// counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
-// `rule` is the z² + c that `form` describes: in the lanes where the machine
-// has them, else as LanedOrbitCounts. False, leaving the row to be computed
-// point by point, when a point raises an error or the break key is pressed.
+// QuadraticRowCounts in the machine's format.
 template <class Rule>
-bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<const Real> x0s,
-                        Real y0, Int16 N, std::span<Int16> counts) {
+bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleFormat>& form,
+                              std::span<const Real> x0s, Real y0, Int16 N, std::span<Int16> counts) {
   if (N < Int16(1) || ChosenLaneWidth() == LaneWidth::kScalar || (form.logistic && !SmallPoints(x0s, y0))) {
     return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
   }
@@ -327,6 +327,30 @@ bool QuadraticRowCounts(const Rule& rule, const QuadraticForm& form, std::span<c
   }
   AddToLaneTally(static_cast<long long>(columns), back, rule_steps);
   return true;
+}
+
+// counts[J] = OrbitCount<OrbitCycle>(rule, x0s[J], y0, N) for the row, where
+// `rule` is the z² + c that `form` describes: in the lanes where the machine
+// has them, else as LanedOrbitCounts. False, leaving the row to be computed
+// point by point, when a point raises an error or the break key is pressed,
+// and in the formats with no lanes of their own; the double format's are in
+// double_lanes/double_lanes.hpp.
+template <class Rule, class F = typename Rule::Format>
+bool QuadraticRowCounts(const Rule& rule, const QuadraticFormOf<F>& form,
+                        std::span<const typename F::Real> x0s, In<typename F::Real> y0, typename F::Int N,
+                        std::span<typename F::Int> counts) {
+  if constexpr (std::is_same_v<F, DoubleFormat>) {
+    const DoubleForm way = form.logistic           ? DoubleForm::kLogistic
+                           : form.closest_approach ? DoubleForm::kClosest
+                           : form.julia            ? DoubleForm::kJulia
+                                                   : DoubleForm::kMandelbrot;
+    return DoubleQuadraticRowCounts(rule, way, form.a.value(), form.b.value(), form.escape.value(),
+                                    form.escape_count.value(), x0s, y0, N, counts);
+  } else if constexpr (!kIsSingle<F>) {
+    return false;
+  } else {
+    return SingleQuadraticRowCounts(rule, form, x0s, y0, N, counts);
+  }
 }
 
 }  // namespace fx

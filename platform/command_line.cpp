@@ -27,6 +27,30 @@ int UsageError(const ProgramInfo& program, const std::string& what) {
   return fx::UsageError(program.name, UsageLine(program), what);
 }
 
+std::string PrecisionHelp() {
+  return "  --precision VALUE      compute in single (the plain run), double, extended,\n"
+         "                         or BITS: binary floating point of 64 to 65536 bits\n";
+}
+
+// --precision VALUE or --precision=VALUE at argv[i] (i moved past its
+// value) into `options`; what is wrong with it, if anything.
+std::optional<std::string> TakePrecision(int argc, const char* const* argv, int& i, CommandLine& options) {
+  const std::string_view arg = argv[i];
+  if (options.precision) return "--precision given twice";
+  std::string_view value;
+  if (arg == "--precision") {
+    if (i + 1 >= argc) return "--precision needs single, double, extended or BITS";
+    value = argv[++i];
+  } else {
+    value = arg.substr(std::string_view("--precision=").size());
+  }
+  options.precision = ParsePrecision(value);
+  if (!options.precision) {
+    return "bad precision '" + std::string(value) + "' (single, double, extended, or BITS from 64 to 65536)";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int UsageError(const char* name, const std::string& usage, const std::string& what) {
@@ -37,9 +61,10 @@ int UsageError(const char* name, const std::string& usage, const std::string& wh
 
 void PrintVersion(const char* name) { std::printf("%s %s\n", name, SuiteVersion()); }
 
-std::string OptionsHelp(bool takes_screen, std::string_view own) {
+std::string OptionsHelp(bool takes_screen, std::string_view own, bool takes_precision) {
   std::string text = "\nOptions:\n" + std::string(own);
   if (takes_screen) text += "  --screen WIDTHxHEIGHT  draw on a graphics screen of that size\n";
+  if (takes_precision) text += PrecisionHelp();
   text += "  --help     show this help and exit\n"
           "  --version  show the suite's version and exit\n";
   return text;
@@ -57,6 +82,7 @@ std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
 std::string UsageLine(const ProgramInfo& program) {
   std::string line = std::string("Usage: ") + program.name;
   if (program.takes_screen) line += " [--screen WIDTHxHEIGHT]";
+  if (program.takes_precision) line += " [--precision VALUE]";
   return line;
 }
 
@@ -66,7 +92,7 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       std::printf("%s\n%s%s", UsageLine(program).c_str(), program.help,
-                  OptionsHelp(program.takes_screen).c_str());
+                  OptionsHelp(program.takes_screen, {}, program.takes_precision).c_str());
       return {std::nullopt, 0};
     }
     if (arg == "--version") {
@@ -87,6 +113,12 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
         return {std::nullopt,
                 UsageError(program, "bad screen size '" + std::string(value) +
                                         "' (WIDTHxHEIGHT, each side 1 to 16384)")};
+      }
+      continue;
+    }
+    if (program.takes_precision && (arg == "--precision" || arg.starts_with("--precision="))) {
+      if (const std::optional<std::string> what = TakePrecision(argc, argv, i, options)) {
+        return {std::nullopt, UsageError(program, *what)};
       }
       continue;
     }

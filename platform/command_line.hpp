@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/precision.hpp"
+
 namespace fx {
 
 struct ScreenSize {
@@ -23,18 +25,20 @@ struct ProgramInfo {
   const char* name;
   const char* help = "";      // what --help prints after the usage line
   bool takes_screen = false;  // --screen WIDTHxHEIGHT
+  bool takes_precision = false;  // --precision VALUE
 };
 
 // The options of a run.
 struct CommandLine {
   std::optional<ScreenSize> screen;  // --screen, when given
+  std::optional<Precision> precision;  // --precision, when given
 };
 
 // "WIDTHxHEIGHT" with each side 1...16384 in decimal digits (leading zeros
 // or not); nothing for anything else.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
 
-// The usage line, "Usage: NAME [--screen WIDTHxHEIGHT]".
+// The usage line, "Usage: NAME [--screen WIDTHxHEIGHT] [--precision VALUE]".
 std::string UsageLine(const ProgramInfo& program);
 
 // What every command of the suite does the same way, the tools with options
@@ -43,7 +47,7 @@ std::string UsageLine(const ProgramInfo& program);
 // line, and the options block of --help (a tool's own options first).
 int UsageError(const char* name, const std::string& usage, const std::string& what);
 void PrintVersion(const char* name);
-std::string OptionsHelp(bool takes_screen, std::string_view own = {});
+std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false);
 
 // The arguments read: the options of a run, or the exit status of a run that
 // ends here: --help and --version print to standard output and give 0;

@@ -17,15 +17,25 @@ constexpr Real kHalf = Real::FromBits(0x3F000000);
 
 // What the rules of this family share: Newton's method from the pixel's
 // point, every test bounded by ε.
+template <class F>
 struct NewtonRule : StopCount {
+  FX_FORMAT_NAMES(F);
   static constexpr RowWay kRowWay = RowWay::kPointByPoint;
-  using State = OrbitPoint;
+  using State = OrbitPointOf<F>;
   Real Eps;
-  State Start(Real x0, Real y0) const { return {x0, y0}; }
+  State Start(In<Real> x0, In<Real> y0) const { return {x0, y0}; }
 };
 
-struct Rootbasin1Rule : NewtonRule {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+// What a rule's iteration names: its format's, its state and ε.
+#define FX_NEWTON_NAMES(F)      \
+  FX_FORMAT_NAMES(F);           \
+  using State = OrbitPointOf<F>; \
+  using NewtonRule<F>::Eps
+
+template <class F>
+struct Rootbasin1Rule : NewtonRule<F> {
+  FX_NEWTON_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     Real X2 = x * x, Y2 = y * y;
     const Real TX = X2 * 3, TY = Y2 * 3;
@@ -60,7 +70,8 @@ struct Rootbasin1Rule : NewtonRule {
 // One Newton step for z³ − 1, z ← (2z³ + 1)/(3z²), shared by the two
 // pictures of that polynomial. False when the denominator is below ε: the
 // point is given up before any division.
-bool CubeOfUnityStep(Real& x, Real& y, Real Eps) {
+template <class Real>
+bool CubeOfUnityStep(Real& x, Real& y, const Real& Eps) {
   const Real X2 = x * x, Y2 = y * y;
   const Real X4 = X2 * X2, Y4 = Y2 * Y2, XY = X2 * Y2;
   const Real DEN = (2 * XY + X4 + Y4) * 9;
@@ -75,10 +86,11 @@ bool CubeOfUnityStep(Real& x, Real& y, Real Eps) {
 // The iteration of z³ − 1 from z0; `arrived(x, y, k, Eps)` gives the count
 // of the new point, or 0 to go on. The count is 0 whenever the loop goes on,
 // so it is no part of the state.
-template <class Arrived>
-struct CubeOfUnityRule : NewtonRule {
+template <class F, class Arrived>
+struct CubeOfUnityRule : NewtonRule<F> {
+  FX_NEWTON_NAMES(F);
   Arrived arrived;
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     if (!CubeOfUnityStep(z.x, z.y, Eps)) return true;
     count = arrived(z.x, z.y, k, Eps);
     return count != 0;
@@ -87,7 +99,8 @@ struct CubeOfUnityRule : NewtonRule {
 
 // By root and the arrival iteration modulo 4.
 struct Rootbasin2Arrival {
-  Int16 operator()(Real x, Real y, Int16 k, Real Eps) const {
+  template <class Value, class Int>
+  Int operator()(const Value& x, const Value& y, Int k, const Value& Eps) const {
     if ((x - 1) * (x - 1) + y * y < Eps) return Rem(k, 4) + 1;
     if ((x + kHalf) * (x + kHalf) + (y - kRootIm) * (y - kRootIm) < Eps) return Rem(k, 4) + 5;
     if ((x + kHalf) * (x + kHalf) + (y + kRootIm) * (y + kRootIm) < Eps) return Rem(k, 4) + 9;
@@ -97,15 +110,18 @@ struct Rootbasin2Arrival {
 
 // The root 1 alone.
 struct Rootbasin4Arrival {
-  Int16 operator()(Real x, Real y, Int16, Real Eps) const {
+  template <class Value, class Int>
+  Int operator()(const Value& x, const Value& y, Int, const Value& Eps) const {
     if ((x - 1) * (x - 1) + y * y < Eps) return 7;
     return 0;
   }
 };
 
 // The new point of 2z³ − z − 1 is set afresh within the iteration.
-struct Rootbasin3Rule : NewtonRule {
-  bool Step(State& z, Int16 k, Int16& count, Real, Real) const {
+template <class F>
+struct Rootbasin3Rule : NewtonRule<F> {
+  FX_NEWTON_NAMES(F);
+  bool Step(State& z, Int k, Int& count, In<Real>, In<Real>) const {
     auto& [x, y] = z;
     const Real X2 = x * x, Y2 = y * y;
     const Real DEN = ((3 * X2 + (6 * Y2 - 1)) * X2 + (3 * Y2 + 1) * Y2) * 12 + 1;
@@ -123,17 +139,26 @@ struct Rootbasin3Rule : NewtonRule {
 
 }  // namespace
 
-void NewtonVariant::SecondPrecomputation() { Eps = kEps; }
+template <class F>
+void NewtonVariant<F>::SecondPrecomputation() {
+  Eps = kEps;
+}
 
 // The rule of each picture, for OrbitVariant.
-static Rootbasin1Rule RuleOf(const Rootbasin1& v) { return {{{}, v.Eps}}; }
-static CubeOfUnityRule<Rootbasin2Arrival> RuleOf(const Rootbasin2& v) { return {{{}, v.Eps}, {}}; }
-static Rootbasin3Rule RuleOf(const Rootbasin3& v) { return {{{}, v.Eps}}; }
-static CubeOfUnityRule<Rootbasin4Arrival> RuleOf(const Rootbasin4& v) { return {{{}, v.Eps}, {}}; }
+template <class F>
+static Rootbasin1Rule<F> RuleOf(const Rootbasin1Of<F>& v) { return {{{}, v.Eps}}; }
+template <class F>
+static CubeOfUnityRule<F, Rootbasin2Arrival> RuleOf(const Rootbasin2Of<F>& v) { return {{{}, v.Eps}, {}}; }
+template <class F>
+static Rootbasin3Rule<F> RuleOf(const Rootbasin3Of<F>& v) { return {{{}, v.Eps}}; }
+template <class F>
+static CubeOfUnityRule<F, Rootbasin4Arrival> RuleOf(const Rootbasin4Of<F>& v) { return {{{}, v.Eps}, {}}; }
 
-template struct OrbitVariant<Rootbasin1>;
-template struct OrbitVariant<Rootbasin2>;
-template struct OrbitVariant<Rootbasin3>;
-template struct OrbitVariant<Rootbasin4>;
+#define FX_NEWTON_VARIANT(V, F) template struct V<F>;
+FX_EVERY_FORMAT(FX_NEWTON_VARIANT, NewtonVariant)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Rootbasin1Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Rootbasin2Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Rootbasin3Of)
+FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Rootbasin4Of)
 
 }  // namespace fx

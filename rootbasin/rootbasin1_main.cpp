@@ -2,5 +2,5 @@
 #include "rootbasin/rootbasin_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Rootbasin1>("rootbasin1", fx::kRootbasin1About, argc, argv);
+  return fx::RunImageProgram<fx::Rootbasin1Of>("rootbasin1", fx::kRootbasin1About, argc, argv);
 }

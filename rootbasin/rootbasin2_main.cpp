@@ -2,5 +2,5 @@
 #include "rootbasin/rootbasin_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Rootbasin2>("rootbasin2", fx::kRootbasin2About, argc, argv);
+  return fx::RunImageProgram<fx::Rootbasin2Of>("rootbasin2", fx::kRootbasin2About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "rootbasin/rootbasin_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Rootbasin3>("rootbasin3", fx::kRootbasin3About, argc, argv);
+  return fx::RunImageProgram<fx::Rootbasin3Of>("rootbasin3", fx::kRootbasin3About, argc, argv);
 }

@@ -2,5 +2,5 @@
 #include "rootbasin/rootbasin_about.hpp"
 
 int main(int argc, char** argv) {
-  return fx::RunImageProgram<fx::Rootbasin4>("rootbasin4", fx::kRootbasin4About, argc, argv);
+  return fx::RunImageProgram<fx::Rootbasin4Of>("rootbasin4", fx::kRootbasin4About, argc, argv);
 }

@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "formats/bits_format.hpp"
+#include "formats/ieee_format.hpp"
 #include "frame/image_frame.hpp"
 #include "machine/plane_file.hpp"
 #include "connset/connset.hpp"
@@ -30,7 +32,7 @@ struct Outcome {
 
 // The frame's steps from the backdrop to the last pixel, literal or fast.
 template <MapVariant V>
-Outcome Draw(V variant, const FrameParameters& p, int threads) {
+Outcome Draw(V variant, const FrameParametersOf<typename V::Format>& p, int threads) {
   std::FILE* out = std::tmpfile();
   Outcome o;
   {
@@ -80,13 +82,34 @@ FrameParameters RandomPicture(std::mt19937& rng) {
 // Random parameters rarely give a map whose orbits settle over much of the
 // picture; `settling`, where given, supplies the first two parameters of
 // every other round from such maps, so that stopping at a repeat is tried.
+// The picture in format F: the same singles, exactly, and N, where the
+// machine's counter overflows at 32767, past it.
+template <class F>
+FrameParametersOf<F> InFormat(const FrameParameters& p) {
+  if constexpr (kIsSingle<F>) {
+    return p;
+  } else {
+    const int N = p.N == Int16(32767) ? 40000 : p.N.value();
+    return {p.WX, p.WY, p.Xmin, p.Xmax, p.Ymin, p.Ymax, N};
+  }
+}
+
+// How far a round of a format goes: the MPFR formats' literal loops are
+// slow, so their pictures are smaller and their limits lower.
+struct Rounds {
+  int rounds = 40;
+  int largest_side = 24;
+  int largest_limit = 3000;
+};
+
 template <MapVariant V>
 void CompareOnRandomPictures(const char* name, unsigned seed,
-                             std::initializer_list<std::array<float, 2>> settling = {}) {
+                             std::initializer_list<std::array<float, 2>> settling = {}, Rounds r = {}) {
+  using F = typename V::Format;
   std::mt19937 rng(seed);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < r.rounds; ++round) {
     V variant;
-    for (const RealParameter& own : variant.Parameters()) {
+    for (const auto& own : variant.Parameters()) {
       *own.value = std::uniform_real_distribution<float>(-1.2f, 1.2f)(rng);
     }
     if (settling.size() > 0 && round % 2 == 0) {
@@ -99,7 +122,11 @@ void CompareOnRandomPictures(const char* name, unsigned seed,
     } catch (const PlatformError&) {
       continue;
     }
-    const FrameParameters p = RandomPicture(rng);
+    FrameParameters single = RandomPicture(rng);
+    if (single.WX.value() > r.largest_side) single.WX = single.WX.value() % r.largest_side;
+    if (single.WY.value() > r.largest_side) single.WY = single.WY.value() % r.largest_side;
+    if (single.N.value() > r.largest_limit) single.N = single.N.value() % r.largest_limit;
+    const FrameParametersOf<F> p = InFormat<F>(single);
     const int threads = 1 + static_cast<int>(rng() % 6);
     const Outcome literal = Draw(variant, p, 0);
     const Outcome fast = Draw(variant, p, threads);
@@ -192,6 +219,52 @@ TEST(FastFrameTest, NewtonPrograms) {
   CompareOnRandomPictures<Rootbasin2>("rootbasin2", 12);
   CompareOnRandomPictures<Rootbasin3>("rootbasin3", 13);
   CompareOnRandomPictures<Rootbasin4>("rootbasin4", 14);
+}
+
+// Every program in double and in extended, the fast frame against the
+// literal loop of that format.
+template <class F>
+void EveryProgramIn(unsigned seed) {
+  const Rounds r{.rounds = 12, .largest_side = 16, .largest_limit = 3000};
+  CompareOnRandomPictures<Connset1Of<F>>("connset1", seed + 1, {}, r);
+  CompareOnRandomPictures<Connset2Of<F>>("connset2", seed + 2, {}, r);
+  CompareOnRandomPictures<Connset3Of<F>>("connset3", seed + 3, {}, r);
+  CompareOnRandomPictures<Connset4Of<F>>("connset4", seed + 4, {}, r);
+  CompareOnRandomPictures<Connset5Of<F>>("connset5", seed + 5, {}, r);
+  CompareOnRandomPictures<Fillset1Of<F>>("fillset1", seed + 21, {}, r);
+  CompareOnRandomPictures<Fillset2Of<F>>("fillset2", seed + 22, {}, r);
+  CompareOnRandomPictures<Fillset3Of<F>>("fillset3", seed + 23, {}, r);
+  CompareOnRandomPictures<Fillset4Of<F>>("fillset4", seed + 24, {}, r);
+  CompareOnRandomPictures<Fillset5Of<F>>("fillset5", seed + 25, {}, r);
+  CompareOnRandomPictures<Fillset6Of<F>>("fillset6", seed + 26, {}, r);
+  CompareOnRandomPictures<Fillset7Of<F>>("fillset7", seed + 27, {}, r);
+  CompareOnRandomPictures<Fillset8Of<F>>("fillset8", seed + 28, kQuadraticFilled, r);
+  CompareOnRandomPictures<Fillset9Of<F>>("fillset9", seed + 29, {}, r);
+  CompareOnRandomPictures<Fillset10Of<F>>("fillset10", seed + 30, kQuadraticFilled, r);
+  CompareOnRandomPictures<Fillset11Of<F>>("fillset11", seed + 31, kQuadraticFilled, r);
+  CompareOnRandomPictures<Rootbasin1Of<F>>("rootbasin1", seed + 11, {}, r);
+  CompareOnRandomPictures<Rootbasin2Of<F>>("rootbasin2", seed + 12, {}, r);
+  CompareOnRandomPictures<Rootbasin3Of<F>>("rootbasin3", seed + 13, {}, r);
+  CompareOnRandomPictures<Rootbasin4Of<F>>("rootbasin4", seed + 14, {}, r);
+}
+
+TEST(FormatFrameTest, EveryProgramInDouble) { EveryProgramIn<DoubleFormat>(100); }
+TEST(FormatFrameTest, EveryProgramInExtended) { EveryProgramIn<ExtendedFormat>(200); }
+
+// At 64, 128 and 256 bits: the z² + c programs, the sine map and a Newton rule.
+TEST(FormatFrameTest, QuadraticSineAndNewtonInBits) {
+  const Rounds r{.rounds = 5, .largest_side = 9, .largest_limit = 400};
+  for (const int bits : {64, 128, 256}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    SetBitsPrecision(bits);
+    CompareOnRandomPictures<Connset2Of<BitsFormat>>("connset2", 302, {}, r);
+    CompareOnRandomPictures<Connset4Of<BitsFormat>>("connset4", 304, {}, r);
+    CompareOnRandomPictures<Connset5Of<BitsFormat>>("connset5", 305, {}, r);
+    CompareOnRandomPictures<Fillset10Of<BitsFormat>>("fillset10", 330, kQuadraticFilled, r);
+    CompareOnRandomPictures<Fillset11Of<BitsFormat>>("fillset11", 331, kQuadraticFilled, r);
+    CompareOnRandomPictures<Fillset6Of<BitsFormat>>("fillset6", 326, {}, r);
+    CompareOnRandomPictures<Rootbasin2Of<BitsFormat>>("rootbasin2", 312, {}, r);
+  }
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ TEST(Replay, RedrawsOnTheScreenSizeTheRunHad) {
   ExpectReplayRedraws("fillset10", " 48\n32\n-0.1230\n0.745\n-1.92\n1.92e0\n-1.2\n1.2\n  60\n");
 }
 
+// A deep view in every format but the machine's, on a screen of its own too.
+TEST(Replay, RedrawsInTheFormatTheRunComputedIn) {
+  const std::string deep = "32\n24\n-0.743643887037152\n-0.74364388703715\n0.131825904205329\n"
+                           "0.131825904205331\n600\n";
+  for (const char* precision : {"double", "extended", "64", "256"}) {
+    ExpectReplayRedraws("connset5", deep, {"--precision", precision});
+  }
+  ExpectReplayRedraws("fillset6", "24\n16\n1\n0.4\n-3\n3\n-2\n2\n40\n", {"--precision=0128", "--screen", "30x20"});
+}
+
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
 // directory is as it was.
 TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
@@ -104,6 +114,13 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
   const auto picture = [](const std::string& program, std::optional<ScreenSize> screen,
                           const std::vector<std::string>& answers) {
     return PngFileBytes(GraphicsScreen(8, 8), PictureText(program, screen, answers));
+  };
+  // A Precision text that --precision would refuse, or one on a program
+  // that computes only in the machine's format.
+  const auto with_precision = [](const std::string& program, const std::string& precision) {
+    std::vector<PngText> text = PictureText(program, std::nullopt, {"8"});
+    text.push_back({kPrecisionKeyword, precision});
+    return PngFileBytes(GraphicsScreen(8, 8), text);
   };
   struct Case {
     std::string bytes;
@@ -125,6 +142,11 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {picture("connset5", std::nullopt, {"8", "eight"}),
        "connset5 stopped with exit status 1; the picture was not drawn again"},
       {picture("relief", std::nullopt, {"missing.dat"}), "relief stopped with exit status 1"},
+      {with_precision("connset5", "63"),
+       "its Precision text \"63\" is not single, double, extended or a number of bits from 64 to 65536"},
+      {with_precision("connset5", "float"), "its Precision text \"float\" is not"},
+      {with_precision("connset5", "+256"), "its Precision text \"+256\" is not"},
+      {with_precision("hgtconn", "double"), "gives a precision, which hgtconn does not take"},
   };
   const auto dir = testing::FreshDirectory();
   std::ofstream(dir / "b.") << "an earlier plane";

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/ieee_format.hpp"
+#include "frame/frame_dialogue.hpp"
+#include "frame/pixel_point.hpp"
 #include "machine/arith.hpp"
 #include "machine/graphics_screen.hpp"
 #include "machine/number_text.hpp"
@@ -526,6 +529,49 @@ TEST_F(WindowZoomTest, ADragAndARightClickDrawWhatTheirAnswersDrawTyped) {
   const DirectoryGuard replayed_dir{replayed.dir};
   EXPECT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_TRUE(replayed.File("connset5.png") == files["connset5.png"]);
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// Zoom keeps the format: in double, a drag on a view 1e-9 wide (where every
+// single column would be one value) gives the corner pixels' points in
+// double arithmetic, printed in the shortest text that reads back as the
+// same doubles; a piped run of them with --precision double leaves the same
+// files.
+TEST_F(WindowZoomTest, InDoubleTheNewRangesAreTheCornerPixelsDoubles) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyOptions options = WithWindow("1");
+  options.args = {"--precision", "double"};
+  PtyRun run("connset5", dir, options);
+  // N = 3000: a picture that is not all colour 0, which a window shows.
+  const std::string deep = "320\n200\n-0.7436438875\n-0.7436438865\n0.1318259037\n0.1318259047\n3000\n";
+  const std::optional<Window> w = AwaitPicture(run, deep);
+  ASSERT_TRUE(w) << run.transcript();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(40, 30), Then({"mousedown", "1"}, Then(MoveTo(100, 90), MoveTo(201, 151))))));
+  const size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, {"mouseup", "1"}));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  using D = DoubleFormat;
+  const auto R = [](const char* t) { return *D::Parse(t); };
+  const FrameParametersOf<D> view{320, 200, R("-0.7436438875"), R("-0.7436438865"), R("0.1318259037"),
+                                  R("0.1318259047"), 3000};
+  const PixelSpacingOf<D> spacing = SpacingIn<D>(view.WX, view.WY, view.Xmin, view.Xmax, view.Ymin, view.Ymax);
+  const D::Real corners[] = {ColumnX0(spacing, Int16(40)), ColumnX0(spacing, Int16(201)),
+                             RowY0(spacing, Int16(151)), RowY0(spacing, Int16(30))};
+  const PrintedView out = LastPrintedView(run.transcript());
+  ASSERT_EQ(out.answers.size(), 7u) << run.transcript();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(out.answers[2 + k], D::Text(corners[k]));
+    EXPECT_TRUE(D::Same(*D::Parse(out.answers[2 + k]), corners[k])) << out.answers[2 + k];
+  }
+  EXPECT_GT(out.answers[2].size(), 12u);  // more digits than a single has
+  const ProgramRun typed = RunProgram("connset5", Joined(out.answers), {}, {"--precision", "double"});
+  const DirectoryGuard typed_dir{typed.dir};
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  std::map<std::string, std::string> files = FilesIn(dir);
+  for (const char* file : {"b.", "r.", "g.", "e.", "connset5.png"}) {
+    EXPECT_TRUE(files[file] == typed.File(file)) << file << " differs from the typed run's";
+  }
   EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
 }
 

@@ -21,6 +21,7 @@ namespace fx {
 // leaves three times that.
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
+inline constexpr size_t kLongestPrecisionText = 16;
 inline constexpr size_t kLongestAnswersText = 256 << 10;
 
 struct PictureRecord {
@@ -28,6 +29,7 @@ struct PictureRecord {
   std::string error;  // when not ok: what is wrong, for "FILE: <error>"
   std::string program;
   std::optional<ScreenSize> screen;
+  std::optional<Precision> precision;  // --precision's value, when recorded
   std::string answers;  // each answer followed by a line feed
 };
 

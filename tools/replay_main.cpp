@@ -31,11 +31,12 @@ constexpr const char* kUsage = "Usage: replay PICTURE.png";
 constexpr const char* kHelp =
     "Draws a picture of the suite again from the run its PNG records.\n"
     "Every PNG the programs write records the program's name, its --screen size\n"
-    "if one was given, and the answers exactly as they were read; replay runs\n"
-    "that program in the current directory with that screen size and those\n"
-    "answers on its standard input, so the new NAME.png is the picture again,\n"
-    "byte for byte. relief reads the map file its answers name from the current\n"
-    "directory, as it always does.\n"
+    "if one was given, its --precision if other than single, and the answers\n"
+    "exactly as they were read; replay runs that program in the current\n"
+    "directory with that screen size and precision and those answers on its\n"
+    "standard input, so the new NAME.png is the picture again, byte for byte.\n"
+    "relief reads the map file its answers name from the current directory, as\n"
+    "it always does.\n"
     "The suite as a whole: man 7 fractal-suite.\n"
     "\n"
     "Exit status:\n"
@@ -138,8 +139,15 @@ int Replay(const std::string& picture) {
   if (access(path.c_str(), X_OK) != 0) {
     return Fail("cannot find " + name + " beside replay (" + path + ")");
   }
+  if (record.precision && !program->takes_precision) {
+    return Fail(picture + ": gives a precision, which " + name + " does not take");
+  }
   std::vector<std::string> args;
   if (record.screen) args = {"--screen", fx::ScreenSizeText(*record.screen)};
+  if (record.precision) {
+    args.push_back("--precision");
+    args.push_back(fx::PrecisionText(*record.precision));
+  }
   const Ended ended = RunWithAnswers(path, args, record.answers);
   if (ended.status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
   if (ended.signal != 0) {

@@ -7,6 +7,7 @@ namespace fx {
 struct SuiteProgram {
   std::string_view name;
   bool takes_screen;  // an image program, which draws on a screen of any size
+  bool takes_precision;  // and computes in any number format
 };
 
 // From the one list of programs, programs.txt, when the build is configured.

@@ -1,0 +1,34 @@
+#pragma once
+// The number format a run computes in, chosen on its command line
+// (--precision): the body, a template over the format, run in that one. A
+// run without the option, or with "single", computes in the machine's.
+#include <optional>
+
+#include "formats/bits_format.hpp"
+#include "formats/ieee_format.hpp"
+#include "formats/number_format.hpp"
+#include "platform/precision.hpp"
+
+namespace fx {
+
+template <class Body>
+void WithFormat(const std::optional<Precision>& precision, Body body) {
+  const Precision p = precision.value_or(Precision{});
+  switch (p.kind) {
+    case Precision::Kind::kSingle:
+      body.template operator()<SingleFormat>();
+      return;
+    case Precision::Kind::kDouble:
+      body.template operator()<DoubleFormat>();
+      return;
+    case Precision::Kind::kExtended:
+      body.template operator()<ExtendedFormat>();
+      return;
+    case Precision::Kind::kBits:
+      SetBitsPrecision(p.bits);
+      body.template operator()<BitsFormat>();
+      return;
+  }
+}
+
+}  // namespace fx
