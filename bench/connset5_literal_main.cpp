@@ -9,8 +9,8 @@ namespace {
 
 // The image programs' frame with the picture drawn the literal way.
 struct LiteralPictures : fx::ImagePictures {
-  template <fx::MapVariant V>
-  static void Draw(fx::Machine& machine, V& variant, const Picture& picture) {
+  template <fx::MapVariant V, class P>
+  static void Draw(fx::Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
     fx::DrawPicture(machine, variant, picture.frame);
   }
