@@ -49,11 +49,11 @@ bool SmallPoints(std::span<const Real> x0s, Real y0) {
   return true;
 }
 
-void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {
+bool LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order) {
   order.resize(columns);
   const int n = static_cast<int>(columns);
   for (int j = 0; j < n; ++j) order[static_cast<size_t>(j)] = j;
-  if (last.size() != columns) return;
+  if (last.size() != columns) return false;
   // Worth it only where one point can outlast the rest of the row: where
   // the longest ran for more than a thirty-second of all the iterations.
   long long sum = 0;
@@ -62,7 +62,7 @@ void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int
     sum += k;
     longest = std::max<int>(longest, k);
   }
-  if (32LL * longest <= sum) return;
+  if (32LL * longest <= sum) return false;
   // A counting sort on the bit length of the count, longest first. A long
   // point lies on the set's edge, which moves a little from row to row, so
   // each column counts as long as the longest of its neighbours.
@@ -101,6 +101,7 @@ void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int
   }
   int* to = order.data();
   for (int j = 0; j < n; ++j) to[start[kLengths - length[j]]++] = j;
+  return true;
 }
 
 }  // namespace fx
