@@ -280,7 +280,7 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
                          .rule_step = &RuleStepOf<Rule>,
                          .rule = &rule,
                          .rule_steps = &rule_steps,
-                         .break_pressed = &BreakPressed};
+                         .break_word = BreakWord()};
   switch (RunQuadraticLanes(row)) {
     case LaneOutcome::kNoLanes:
       return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
