@@ -56,11 +56,20 @@ bool LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int
   if (last.size() != columns) return false;
   // Worth it only where one point can outlast the rest of the row: where
   // the longest ran for more than a thirty-second of all the iterations.
+  // In blocks of 2^15 counts, whose sum an int holds (each |k| ≤ 2^15), so
+  // that the loop runs in the vector registers.
   long long sum = 0;
   int longest = 0;
-  for (int16_t k : last) {
-    sum += k;
-    longest = std::max<int>(longest, k);
+  const int16_t* k = last.data();
+  for (size_t from = 0; from < columns; from += 1u << 15) {
+    const size_t to = std::min(columns, from + (1u << 15));
+    int block = 0, most = 0;
+    for (size_t j = from; j < to; ++j) {
+      block += k[j];
+      most = std::max<int>(most, k[j]);
+    }
+    sum += block;
+    longest = std::max(longest, most);
   }
   if (32LL * longest <= sum) return false;
   // A counting sort on the bit length of the count, longest first. A long
