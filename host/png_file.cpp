@@ -85,10 +85,22 @@ constexpr std::array<uint32_t, 256> kSpread = [] {
 // nibble: (width + 1) / 2 bytes.
 void PackRow(const PlaneView& view, int y, uint8_t* out) {
   const size_t row = static_cast<size_t>(y) * view.row_bytes;
-  const int out_bytes = (view.width + 1) / 2;
-  for (int column = 0; column < view.row_bytes; ++column) {
+  const int out_bytes = (view.width + 1) / 2, row_bytes = view.row_bytes;
+  // The row of each plane in a local, which the stores to `out` cannot be
+  // taken to move.
+  const uint8_t* plane[kPlaneCount];
+  for (int p = 0; p < kPlaneCount; ++p) plane[p] = view.planes[p] + row;
+  for (int column = 0; column < row_bytes; ++column) {
     uint32_t eight = 0;
-    for (int p = 0; p < kPlaneCount; ++p) eight |= kSpread[view.planes[p][row + column]] << p;
+    for (int p = 0; p < kPlaneCount; ++p) eight |= kSpread[plane[p][column]] << p;
+    if (column * 4 + 4 <= out_bytes) {  // all four bytes, with no test each (stored as one)
+      uint8_t* to = out + column * 4;
+      to[0] = static_cast<uint8_t>(eight >> 24);
+      to[1] = static_cast<uint8_t>(eight >> 16);
+      to[2] = static_cast<uint8_t>(eight >> 8);
+      to[3] = static_cast<uint8_t>(eight);
+      continue;
+    }
     for (int k = 0; k < 4 && column * 4 + k < out_bytes; ++k) {
       out[column * 4 + k] = static_cast<uint8_t>(eight >> (24 - 8 * k));
     }

@@ -17,12 +17,15 @@ namespace {
 // workers at every point: a lock-free atomic, which is also safe to touch in
 // a handler, alone on its cache line, so that no counter that workers write
 // now and then (the lanes' tally) makes every reader fetch it again.
+// The word itself is a plain int, touched only atomically (here through
+// std::atomic_ref), so that BreakWord can hand its address to code that
+// reads it with the compiler's atomic load.
 struct alignas(64) BreakFlag {
-  std::atomic<int> pressed{0};
+  int pressed = 0;
 };
 BreakFlag g_break_flag;
-std::atomic<int>& g_break = g_break_flag.pressed;
-static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic_ref<int> BreakRef() { return std::atomic_ref<int>(g_break_flag.pressed); }
+static_assert(std::atomic_ref<int>::is_always_lock_free);
 static_assert(sizeof(BreakFlag) == 64);
 
 // A pipe the key writes a byte into, so that a wait for input wakes even when
@@ -39,7 +42,7 @@ void Wake() {
 }
 
 extern "C" void OnBreak(int) {
-  g_break.store(1, std::memory_order_relaxed);
+  BreakRef().store(1, std::memory_order_relaxed);
   Wake();
 }
 
@@ -65,7 +68,9 @@ void InstallBreakKey() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool BreakPressed() { return g_break.load(std::memory_order_relaxed) != 0; }
+bool BreakPressed() { return BreakRef().load(std::memory_order_relaxed) != 0; }
+
+const int* BreakWord() { return &g_break_flag.pressed; }
 
 void CheckBreak() {
   if (g_hook.load(std::memory_order_relaxed) != nullptr && --t_steps_left <= 0) {
@@ -89,12 +94,12 @@ void DrainBreakWake() {
 }
 
 void ClearBreak() {
-  g_break.store(0, std::memory_order_relaxed);
+  BreakRef().store(0, std::memory_order_relaxed);
   DrainBreakWake();
 }
 
 void PressBreak() {
-  g_break.store(1, std::memory_order_relaxed);
+  BreakRef().store(1, std::memory_order_relaxed);
   Wake();
 }
 

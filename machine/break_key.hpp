@@ -6,6 +6,10 @@ namespace fx {
 
 void InstallBreakKey();
 bool BreakPressed();
+// The word BreakPressed reads, for a loop that cannot afford a call at every
+// point (the vector lanes): BreakPressed() is
+// __atomic_load_n(BreakWord(), __ATOMIC_RELAXED) != 0.
+const int* BreakWord();
 // Raises the break error when the key has been pressed.
 void CheckBreak();
 // A descriptor that becomes readable when the key is pressed (-1 before

@@ -98,7 +98,7 @@ TEST(LongestFirst, TakesTheLongestNeighbourhoodsFirst) {
     std::vector<int16_t> last(columns);
     for (int16_t& k : last) k = static_cast<int16_t>(random() % 3 == 0 ? random() % 32768 : random() % 8);
     std::vector<int> order;
-    LongestFirst(last, columns, order);
+    const bool sorted = LongestFirst(last, columns, order);
     long long sum = 0;
     int longest = 0;
     for (int16_t k : last) sum += k, longest = std::max<int>(longest, k);
@@ -113,7 +113,8 @@ TEST(LongestFirst, TakesTheLongestNeighbourhoodsFirst) {
       std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return length(a) > length(b); });
     }
     ASSERT_EQ(order, want) << n;
-    LongestFirst({}, columns, order);  // no row before
+    ASSERT_EQ(sorted, 32LL * longest > sum) << n;  // false: left as they come
+    ASSERT_FALSE(LongestFirst({}, columns, order));  // no row before
     for (size_t j = 0; j < columns; ++j) ASSERT_EQ(order[j], static_cast<int>(j));
   }
 }

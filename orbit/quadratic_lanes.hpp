@@ -141,6 +141,7 @@
 // lanes take a row's points changes nothing but the time.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -193,7 +194,8 @@ bool SmallPoints(std::span<const Real> x0s, Real y0);
 // the iterations their points ran in `last` (a row of as many columns, else
 // as they come), the most first by powers of two, ties as they come; as
 // they come too where no point of `last` ran long against the others.
-void LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order);
+// False: the order is as they come, not sorted.
+bool LongestFirst(std::span<const int16_t> last, size_t columns, std::vector<int>& order);
 
 // Iteration k of `rule` from a lane's state, for QuadraticRow::rule_step:
 // the rule's own Step, and on a stop its Finish; an error leaves the point
@@ -238,7 +240,7 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
   thread_local std::vector<int16_t> last_iterations;  // by column
   thread_local std::vector<int> order;
   const size_t columns = x0s.size();
-  LongestFirst(last_iterations, columns, order);
+  const bool sorted = LongestFirst(last_iterations, columns, order);
   // The row as the lanes take it: position J holds column order[J].
   thread_local std::vector<float> points, lane_M, lane_closest;
   thread_local std::vector<int16_t> lane_counts, iterations;
@@ -252,7 +254,11 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
   {
     const int* by_lane = order.data();
     float* point = points.data();
-    for (size_t j = 0; j < columns; ++j) point[j] = x0s[static_cast<size_t>(by_lane[j])].value();
+    if (sorted) {
+      for (size_t j = 0; j < columns; ++j) point[j] = x0s[static_cast<size_t>(by_lane[j])].value();
+    } else {  // as they come: the same copy, without the look-up
+      for (size_t j = 0; j < columns; ++j) point[j] = x0s[j].value();
+    }
   }
   int rule_steps = 0;
   const QuadraticRow row{.x0s = points.data(),
@@ -274,7 +280,7 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
                          .rule_step = &RuleStepOf<Rule>,
                          .rule = &rule,
                          .rule_steps = &rule_steps,
-                         .break_pressed = &BreakPressed};
+                         .break_word = BreakWord()};
   switch (RunQuadraticLanes(row)) {
     case LaneOutcome::kNoLanes:
       return LanedOrbitCounts<kOrbitLanes>(rule, x0s, y0, N, counts);
@@ -294,16 +300,27 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
     const uint8_t* lane_handed = lane_back.data();
     uint8_t* back_of = handed_back.data();
     int16_t* last_of = last_iterations.data();
-    for (size_t j = 0; j < columns; ++j) {
-      const size_t c = static_cast<size_t>(by_lane[j]);
-      back_of[c] = lane_handed[j];
-      counts[c] = Int16(lane_count[j]);
+    Int16* count_of = counts.data();
+    const float *M_of = lane_M.data(), *closest_of = lane_closest.data();
+    const auto count_at = [&](size_t j, size_t c) {
+      count_of[c] = Int16(lane_count[j]);
       if constexpr (requires { rule.LaneFinish(Real(), 0.0f); }) {
         if (form.closest_approach && lane_handed[j] == 0 && lane_count[j] == 0) {
-          counts[c] = rule.LaneFinish(Real(lane_M[j]), lane_closest[j]);
+          count_of[c] = rule.LaneFinish(Real(M_of[j]), closest_of[j]);
         }
       }
-      last_of[c] = lane_iterations[j];
+    };
+    if (sorted) {
+      for (size_t j = 0; j < columns; ++j) {
+        const size_t c = static_cast<size_t>(by_lane[j]);
+        back_of[c] = lane_handed[j];
+        count_at(j, c);
+        last_of[c] = lane_iterations[j];
+      }
+    } else {  // as they come: the same, each array in one pass
+      std::memcpy(back_of, lane_handed, columns);
+      std::memcpy(last_of, lane_iterations, columns * sizeof(int16_t));
+      for (size_t j = 0; j < columns; ++j) count_at(j, j);
     }
   }
   // The handed-back points, from their start, the scalar way: interleaved
@@ -311,7 +328,9 @@ bool SingleQuadraticRowCounts(const Rule& rule, const QuadraticFormOf<SingleForm
   thread_local std::vector<Real> back_x0s;
   thread_local std::vector<Int16> back_counts;
   back_x0s.clear();
-  if (std::any_of(lane_back.begin(), lane_back.end(), [](uint8_t b) { return b != 0; })) {
+  uint8_t any_back = 0;  // (a pass without a branch a byte)
+  for (uint8_t b : lane_back) any_back |= b;
+  if (any_back != 0) {
     for (size_t j = 0; j < columns; ++j) {
       if (handed_back[j] != 0) back_x0s.push_back(x0s[j]);
     }

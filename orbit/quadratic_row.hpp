@@ -41,7 +41,7 @@ struct QuadraticRow {
   RuleStepFn rule_step;   // for a lane whose guard fired: that iteration the rule's way
   const void* rule;       // what rule_step is given
   int* rule_steps;        // out: adds how many iterations were taken that way
-  bool (*break_pressed)();  // polled at every new point
+  const int* break_word;   // BreakWord(), polled at every new point (a relaxed atomic load, not a call)
 };
 
 // Each returns false, with the row given up, when the break key was pressed.

@@ -163,6 +163,52 @@ TEST(VectorLanesTest, ClosestApproachAtSmallLimits) {
 
 float Pow2(int e) { return std::ldexp(1.0f, e); }
 
+// At N = 1 to 3 most vectors of lanes finish all at once on consecutive
+// columns, and write their results together: rows of every length round
+// the vectors' widths, against the literal loop. Then ties with E (x0 = 3,
+// handed back at their only iteration) planted among exact points, which
+// the lanes keep: each hand-back must land on its own column.
+TEST(VectorLanesTest, WholeVectorsAtSmallLimits) {
+  std::mt19937 rng(24);
+  std::uniform_real_distribution<float> view(-2.2f, 1.2f), logistic(-1.0f, 3.0f);
+  for (LaneWidth w : WidthsOfThisMachine()) {
+    ForcedWidth forced(w);
+    for (int columns : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 64}) {
+      for (int N : {1, 2, 3}) {
+        std::vector<Real> x0s, x0s_logistic;
+        for (int j = 0; j < columns; ++j) {
+          x0s.push_back(Real(view(rng)));
+          x0s_logistic.push_back(Real(logistic(rng)));
+        }
+        const float y0 = view(rng);
+        const std::string what = Describe(w, "", y0, N) + " columns=" + std::to_string(columns);
+        ExpectSameRow(Connset5{}, x0s, Real(y0), Int16(N), what + " connset5");
+        ExpectSameRow(Connset2{}, x0s, Real(y0), Int16(N), what + " connset2");
+        ExpectSameRow(Connset4{}, x0s, Real(y0), Int16(N), what + " connset4");
+        ExpectSameRow(Connset3{}, x0s_logistic, Real(y0), Int16(N), what + " connset3");
+        ExpectSameRow(MakeJulia10(-0.12f, 0.75f), x0s, Real(y0), Int16(N), what + " fillset10");
+        ExpectSameRow(Julia11(-0.12f, 0.75f), x0s, Real(y0), Int16(N), what + " fillset11");
+      }
+    }
+    if (w == LaneWidth::kScalar) continue;
+    const float exact[] = {0.5f, -0.25f, 1.5f, 2.5f, -3.5f, 0.75f};
+    const std::vector<std::vector<int>> planted = {{0}, {7}, {8}, {3, 4}, {0, 7, 8, 15, 16}, {12, 13, 14, 15, 19}};
+    for (const std::vector<int>& at : planted) {
+      std::vector<Real> x0s;
+      for (int j = 0; j < 20; ++j) x0s.push_back(Real(exact[j % 6]));
+      for (int j : at) x0s[static_cast<size_t>(j)] = Real(3.0f);
+      const std::string what = std::string(LaneWidthName(w)) + " ties at " + std::to_string(at.front()) + "…" +
+                               std::to_string(at.back());
+      TakeLaneTally();
+      ExpectSameRow(MakeJulia10(0.0f, 0.0f), x0s, Real(0.0f), Int16(1), what);
+      const LaneTally tally = TakeLaneTally();
+      EXPECT_EQ(tally.points, 40) << what;
+      EXPECT_EQ(tally.handed_back, 2 * static_cast<long long>(at.size())) << what;
+      ExpectSameRow(Julia11(0.0f, 0.0f), x0s, Real(0.0f), Int16(1), what + ", escapes as one colour");
+    }
+  }
+}
+
 // What the lanes must do with a point: hand it back (a guard fires at its
 // last iteration), take the guarded iteration the rule's own way and go on
 // (a guard fires before that), keep it (no guard may fire: the lanes must
