@@ -12,7 +12,7 @@ namespace {
 
 // The most pixels counted at once: their counts and the engine's tallies
 // take some 40 bytes a pixel.
-constexpr long kMostDeepPixels = 1L << 23;
+constexpr long kMostDeepPixels = 1L << 22;
 
 // Below 2^1000 a value of the direct loop cannot overflow: its test
 // precedes each step, so a step starts from |z|² ≤ 9(1 + 2^-63)², and
