@@ -113,6 +113,7 @@ void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf
       });
 }
 
+// DrawPictureRows with the variant's own whole rows (its vector lanes).
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
                      int threads = AllCores()) {
