@@ -2,6 +2,7 @@
 // The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i. Each
 // program is one variant, its count an orbit rule (connset.cpp), in any
 // number format F; ConnsetNOf<F> is the variant, ConnsetN the machine's.
+#include "deep/deep_view.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/orbit_variant.hpp"
 
@@ -20,6 +21,7 @@ using Connset1 = Connset1Of<SingleFormat>;
 template <class F>
 struct Connset2Of : MapVariantBase<F>, OrbitVariant<Connset2Of<F>, F> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
+  static constexpr DeepRule kDeepRule = DeepRule::kConnset2;  // deep views at a number of bits
 };
 using Connset2 = Connset2Of<SingleFormat>;
 
@@ -41,6 +43,7 @@ using Connset4 = Connset4Of<SingleFormat>;
 template <class F>
 struct Connset5Of : MapVariantBase<F>, OrbitVariant<Connset5Of<F>, F> {
   static constexpr FamilyText kFamily = kMandelbrotFamily;
+  static constexpr DeepRule kDeepRule = DeepRule::kConnset5;  // deep views at a number of bits
 };
 using Connset5 = Connset5Of<SingleFormat>;
 

@@ -24,10 +24,10 @@ DeepWay DeepWayOfHost() {
 namespace {
 
 // body(first, count) for runs of up to 16 of the indices below n, on
-// `threads` threads taking them in turn; the first exception stops them
-// all and is thrown again here.
+// `threads` threads taking them in turn, poll() before each; the first
+// exception stops them all and is thrown again here.
 template <class Body>
-void InParallel(size_t n, int threads, const Body& body) {
+void InParallel(size_t n, int threads, const std::function<void()>& poll, const Body& body) {
   std::atomic<size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_lock;
@@ -35,6 +35,7 @@ void InParallel(size_t n, int threads, const Body& body) {
     try {
       constexpr size_t kRun = 16;
       for (size_t first = next.fetch_add(kRun); first < n; first = next.fetch_add(kRun)) {
+        if (poll) poll();
         body(first, std::min(kRun, n - first));
       }
     } catch (...) {
@@ -52,17 +53,21 @@ void InParallel(size_t n, int threads, const Body& body) {
 
 }  // namespace
 
-// The fast path with up to kReferences references, one after the other:
-// the first the view's middle pixel, each next the pixel left undecided
-// that came farthest, so that its orbit, which lasts at least as long,
-// serves the pixels near it. What none decides goes to the direct loop.
 DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<std::pair<int, int>>& pixels,
                            int threads) {
   return CountDeepPlanePixels(view, PixelPlane(view), way, pixels, threads);
 }
 
-DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
-                                const std::vector<std::pair<int, int>>& pixels, int threads) {
+namespace {
+
+// The fast path with up to kReferences references, one after the other:
+// the first the view's middle pixel, each next the pixel left undecided
+// that came farthest, so that its orbit, which lasts at least as long,
+// serves the pixels near it. What none decides goes to the direct loop.
+// Nothing where `engine_only` and the first engine is not usable.
+std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                           const std::vector<std::pair<int, int>>& pixels, int threads,
+                                           const std::function<void()>& poll, bool engine_only) {
   constexpr int kReferences = 4;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   DeepCounts out;
@@ -74,8 +79,11 @@ DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, D
   int Jr = plane.WX() / 2, Ir = plane.WY() / 2;
   for (int pass = 0; pass < kReferences && way != DeepWay::kDirect && !pending.empty(); ++pass) {
     const PerturbationEngine engine(view, plane, way == DeepWay::kChecking, Jr, Ir);
-    if (!engine.usable()) break;
-    InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+    if (!engine.usable()) {
+      if (engine_only) return std::nullopt;
+      break;
+    }
+    InParallel(pending.size(), threads, poll, [&](size_t first, size_t count) {
       std::pair<int, int> run[16];
       PerturbedCount got[16];
       for (size_t n = 0; n < count; ++n) run[n] = pixels[pending[first + n]];
@@ -97,7 +105,7 @@ DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, D
     pending.swap(left);
     if (!pending.empty()) Jr = pixels[farthest].first, Ir = pixels[farthest].second;
   }
-  InParallel(pending.size(), threads, [&](size_t first, size_t count) {
+  InParallel(pending.size(), threads, poll, [&](size_t first, size_t count) {
     DirectLoop loop(view.rule, view.bits);
     for (size_t n = first; n < first + count; ++n) {
       const size_t i = pending[n];
@@ -108,13 +116,30 @@ DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, D
   return out;
 }
 
-DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads) {
+std::vector<std::pair<int, int>> EveryPixel(int WX, int WY) {
   std::vector<std::pair<int, int>> pixels;
-  pixels.reserve(static_cast<size_t>(view.WX) * static_cast<size_t>(view.WY));
-  for (int I = 0; I < view.WY; ++I) {
-    for (int J = 0; J < view.WX; ++J) pixels.emplace_back(J, I);
+  pixels.reserve(static_cast<size_t>(std::max(WX, 0)) * static_cast<size_t>(std::max(WY, 0)));
+  for (int I = 0; I < WY; ++I) {
+    for (int J = 0; J < WX; ++J) pixels.emplace_back(J, I);
   }
-  return CountDeepPixels(view, way, pixels, threads);
+  return pixels;
+}
+
+}  // namespace
+
+DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                const std::vector<std::pair<int, int>>& pixels, int threads) {
+  return *CountPlanePixels(view, plane, way, pixels, threads, {}, false);
+}
+
+std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                         const std::function<void()>& poll, int threads) {
+  if (way == DeepWay::kDirect) return std::nullopt;
+  return CountPlanePixels(view, plane, way, EveryPixel(plane.WX(), plane.WY()), threads, poll, true);
+}
+
+DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads) {
+  return CountDeepPixels(view, way, EveryPixel(view.WX, view.WY), threads);
 }
 
 }  // namespace fx

@@ -3,6 +3,8 @@
 // path where it proves the count, the direct loop from the pixel's start
 // where it does not, on every core.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "deep/deep_view.hpp"
@@ -34,5 +36,14 @@ DeepCounts CountDeepPixels(const DeepView& view, DeepWay way, const std::vector<
 // constructor); the view gives the rule, the bits and N, its ranges unread.
 DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
                                 const std::vector<std::pair<int, int>>& pixels, int threads = 0);
+
+// Every pixel of a frame's view (row by row, WX a row) by the fast path, or
+// nothing where it stands aside: `way` kDirect, or a view the engine does
+// not take (PerturbationEngine::usable), so that the frame's own direct
+// loop runs and meets whatever it raises in its place. poll() runs on
+// every thread before each run of pixels; what it throws (the break key)
+// stops them all and is thrown again here.
+std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                         const std::function<void()>& poll, int threads = 0);
 
 }  // namespace fx

@@ -7,6 +7,7 @@
 #include <array>
 #include <span>
 
+#include "deep/deep_view.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/orbit_variant.hpp"
 
@@ -93,12 +94,16 @@ using Fillset9 = Fillset9Of<SingleFormat>;
 
 // z² + c, escape from radius 3; its row's orbits run interleaved.
 template <class F>
-struct Fillset10Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset10Of<F>, F> {};
+struct Fillset10Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset10Of<F>, F> {
+  static constexpr DeepRule kDeepRule = DeepRule::kFillset10;  // deep views at a number of bits
+};
 using Fillset10 = Fillset10Of<SingleFormat>;
 
 // z² + c in two colours: every escaping point gets count 7, the rest 0.
 template <class F>
-struct Fillset11Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset11Of<F>, F> {};
+struct Fillset11Of : JuliaWithAB<F>, NoFirstPrecomputation, OrbitVariant<Fillset11Of<F>, F> {
+  static constexpr DeepRule kDeepRule = DeepRule::kFillset11;  // deep views at a number of bits
+};
 using Fillset11 = Fillset11Of<SingleFormat>;
 
 }  // namespace fx

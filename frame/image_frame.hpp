@@ -22,6 +22,7 @@
 
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
+#include "frame/deep_rows.hpp"
 #include "frame/map_variant.hpp"
 #include "threads/ordered_rows.hpp"
 #include "frame/pixel_walk.hpp"
@@ -80,19 +81,17 @@ void DrawPicture(Machine& machine, const V& variant, const FrameParametersOf<typ
 // and committed in order: the same counter, pixels and error. The workers
 // also turn counts into colours and pack them as the planes keep them, so
 // that the one thread that commits only copies each row onto the screen.
-template <MapVariant V>
-void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
-                     int threads = AllCores()) {
+// whole_row gives a row's counts at once as WalkRowsFast has it.
+template <MapVariant V, class RowFn>
+void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
+                     int threads, RowFn whole_row) {
   using Real = typename V::Format::Real;
   using Int = typename V::Format::Int;
   PackedRow blank;
   blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
   WalkRowsFast<Int, PackedRow>(
       machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
-      [&](std::span<const Real> x0s, const Real& y0, std::span<Int> counts) {
-        return variant.RowCountsFast(x0s, y0, p.N, counts);
-      },
-      blank,
+      whole_row, blank,
       [](int first, std::span<const Int> counts, PackedRow& row, int& J) {
         // A part starts at a multiple of 8: its whole bytes go eight pixels
         // at once where no count is negative (ColoursOfEight), the rest
@@ -112,6 +111,32 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf
       [&](Int16 I, std::span<const Int> counts, const PackedRow& row) {
         machine.screen.SetRow(I.value(), static_cast<int>(counts.size()), row);
       });
+}
+
+// DrawPictureRows with the variant's own whole rows (its vector lanes).
+template <MapVariant V>
+void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
+                     int threads = AllCores()) {
+  using Real = typename V::Format::Real;
+  using Int = typename V::Format::Int;
+  DrawPictureRows(machine, variant, p, threads, [&](std::span<const Real> x0s, const Real& y0, std::span<Int> counts) {
+    return variant.RowCountsFast(x0s, y0, p.N, counts);
+  });
+}
+
+// DrawPictureFast of a deep variant (frame/deep_rows.hpp): its rows from
+// the counts the fast path found for the whole view, or, where it stands
+// aside, the direct loop's own walk.
+template <MapVariant V>
+  requires DeepVariant<V>
+void DrawDeepPicture(Machine& machine, const V& variant, const FrameParametersOf<BitsFormat>& p,
+                     int threads = AllCores()) {
+  const DeepRows deep(V::kDeepRule, p, DeepConstantOf(variant));
+  if (!deep.taken()) return DrawPictureFast(machine, variant, p, threads);
+  DrawPictureRows(machine, variant, p, threads,
+                  [&](Int16 I, int first, std::span<const BitsReal>, const BitsReal&, std::span<Int32> counts) {
+                    return deep.Row(I, first, counts);
+                  });
 }
 
 // The frame's steps, once, in order, for a kind of picture program: the
@@ -185,7 +210,11 @@ struct ImagePictures {
   template <MapVariant V, class P>
   static void Draw(Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
-    DrawPictureFast(machine, variant, picture.frame);
+    if constexpr (DeepVariant<V>) {
+      DrawDeepPicture(machine, variant, picture.frame);
+    } else {
+      DrawPictureFast(machine, variant, picture.frame);
+    }
   }
   // A view asked for in the window is drawn as a run typed with its
   // answers: the first precomputation and a cleared graphics screen, but the

@@ -5,6 +5,7 @@
 // each pixel's point from frame/pixel_point.hpp.
 #include <algorithm>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "machine/break_key.hpp"
@@ -49,6 +50,18 @@ struct RowSlot {
   // start (its y0).
   std::vector<RowFault> faults;
 };
+
+// whole_row(x0s, y0, results), or whole_row(I, first, x0s, y0, results)
+// where it takes the row and its first column too (counts found ahead for
+// the whole view).
+template <class RowFn, class R, class T>
+bool WholeRowOf(RowFn& whole_row, Int16 I, int first, std::span<const R> x0s, const R& y0, std::span<T> results) {
+  if constexpr (std::is_invocable_r_v<bool, RowFn&, Int16, int, std::span<const R>, const R&, std::span<T>>) {
+    return whole_row(I, first, x0s, y0, results);
+  } else {
+    return whole_row(x0s, y0, results);
+  }
+}
 
 // What a walk without whole rows gives for one: nothing.
 struct NoRowAtOnce {
@@ -140,8 +153,9 @@ void WalkRowsFast(Machine& machine, const FrameParametersOf<F>& p, int threads, 
         int column = RowFault::kRowStart;
         try {
           const Real y0 = RowY0(spacing, I);
-          if (!whole_rows || !whole_row(std::span<const Real>(x0s).subspan(static_cast<size_t>(first), size), y0,
-                                        std::span<T>(slot.values).subspan(static_cast<size_t>(first), size))) {
+          if (!whole_rows ||
+              !WholeRowOf(whole_row, I, first, std::span<const Real>(x0s).subspan(static_cast<size_t>(first), size),
+                          y0, std::span<T>(slot.values).subspan(static_cast<size_t>(first), size))) {
             for (column = first; column < end; ++column) {
               if (BreakPressed()) Raise(ErrorKind::Break);  // give up the row at once
               const Real x0 = ColumnX0(spacing, Int16(column));

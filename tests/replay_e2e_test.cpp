@@ -104,6 +104,20 @@ TEST(Replay, RedrawsInTheFormatTheRunComputedIn) {
   ExpectReplayRedraws("fillset6", "24\n16\n1\n0.4\n-3\n3\n-2\n2\n40\n", {"--precision=0128", "--screen", "30x20"});
 }
 
+// The z² + c pictures of a deep view, drawn through the fast path, and
+// again in the replay.
+TEST(Replay, RedrawsDeepViewsOfTheFastPath) {
+  const std::string sea = "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
+                          "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n";
+  const std::string rabbit = "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n"
+                             "1.276581949455925920015892372312738\n-0.479666054897327793316204723716885\n"
+                             "-0.479666054897327793309954723716885\n2000\n";
+  ExpectReplayRedraws("connset5", sea, {"--precision", "128"});
+  ExpectReplayRedraws("connset2", sea, {"--precision", "128"});
+  ExpectReplayRedraws("fillset10", rabbit, {"--precision", "128"});
+  ExpectReplayRedraws("fillset11", rabbit, {"--precision", "128"});
+}
+
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
 // directory is as it was.
 TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {

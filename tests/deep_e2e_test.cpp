@@ -1,0 +1,61 @@
+// The z² + c programs at a number of bits as a user runs them: a deep view
+// drawn through the fast path leaves the transcript, the PNG and the plane
+// files that the direct loop leaves (FX_DEEP=direct), and so does a run
+// whose direct loop raises the counter's Overflow.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.hpp"
+
+namespace fx {
+namespace {
+
+using testing::FilesIn;
+using testing::ProgramRun;
+using testing::RunProgram;
+
+struct Case {
+  const char* program;
+  const char* answers;
+};
+
+// Small deep views: the seahorse valley 1e-20 wide, the rabbit's edge.
+const Case kDeepViews[] = {
+    {"connset5", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
+                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
+    {"connset2", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
+                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
+    {"fillset10", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
+                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
+    {"fillset11", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
+                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
+    // Points about 0 that stay: the last step of the largest N overflows.
+    {"connset5", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483647\n"},
+};
+
+ProgramRun RunWith(const Case& c, const char* deep) {
+  if (deep != nullptr) setenv("FX_DEEP", deep, 1);
+  ProgramRun run = RunProgram(c.program, c.answers, {}, {"--precision", "128"});
+  unsetenv("FX_DEEP");
+  return run;
+}
+
+TEST(DeepRun, TheFastPathLeavesWhatTheDirectLoopLeaves) {
+  for (const Case& c : kDeepViews) {
+    const ProgramRun fast = RunWith(c, nullptr);
+    const ProgramRun direct = RunWith(c, "direct");
+    EXPECT_EQ(fast.status, direct.status) << c.program;
+    EXPECT_EQ(fast.out, direct.out) << c.program;
+    EXPECT_EQ(fast.err, direct.err) << c.program;
+    EXPECT_TRUE(FilesIn(fast.dir) == FilesIn(direct.dir)) << c.program;
+    EXPECT_EQ(fast.Has(std::string(c.program) + ".png"), fast.status == 0) << c.program;
+  }
+  // The last run is the Overflow's.
+  EXPECT_NE(RunWith(kDeepViews[4], nullptr).status, 0);
+}
+
+}  // namespace
+}  // namespace fx
