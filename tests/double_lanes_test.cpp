@@ -67,7 +67,9 @@ int CompareRows(const char* name, V variant, unsigned seed, int rounds, bool lar
                    " x0 " + D::Text(x0s[j]) + " y0 " + D::Text(y0) + " N " + std::to_string(N.value()));
       try {
         const Int32 scalar = variant.PointCountFast(x0s[j], y0, N);
-        if (whole) EXPECT_EQ(counts[j].value(), scalar.value());
+        if (whole) {
+          EXPECT_EQ(counts[j].value(), scalar.value());
+        }
       } catch (const PlatformError&) {
         some_raise = true;
         EXPECT_FALSE(whole) << "the lanes gave a count where the scalar loop raises";
@@ -96,7 +98,9 @@ void EveryRule(const char* width) {
   const int laned = CompareRows("connset5", Connset5Of<D>{}, 1, 150) + CompareRows("connset2", Connset2Of<D>{}, 2, 150) +
                     CompareRows("connset4", Connset4Of<D>{}, 3, 150) + CompareRows("connset3", Connset3Of<D>{}, 4, 150, false) +
                     CompareRows("fillset10", julia, 5, 150) + CompareRows("fillset11", two, 6, 150);
-  if (ChosenLaneWidth() != LaneWidth::kScalar) EXPECT_GT(laned, 300);  // the lanes did run
+  if (ChosenLaneWidth() != LaneWidth::kScalar) {
+    EXPECT_GT(laned, 300);  // the lanes did run
+  }
   unsetenv("FX_LANES");
 }
 
