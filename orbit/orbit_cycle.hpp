@@ -40,9 +40,16 @@ class OrbitCycle {
   // True when `state` repeats: the loop may stop as if it ran out. When the
   // limit is the largest count the counter of the loop would overflow after
   // its last iteration, and that is raised here instead.
+  //
+  // The limit is compared as the format's own whole number. Compared as an
+  // int (N.value() == kIntMax), the same test led GCC to hold the machine's
+  // x on the x87 stack from one iteration to the next and to store and
+  // reload it once more before it joins the state compared here: a longer
+  // chain from one iteration to the next, connset1's loop a seventh slower.
   bool Settled(const State& state, typename Format::Int N) {
+    using Int = typename Format::Int;
     if (steps_ > 0 && Repeats(state)) {
-      if (N.value() == Format::kIntMax) Raise(ErrorKind::Overflow);
+      if (N == Int(Format::kIntMax)) Raise(ErrorKind::Overflow);
       return true;
     }
     if (++steps_ >= limit_) {
