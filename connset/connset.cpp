@@ -42,6 +42,8 @@ struct ClosestState {
   using Format = F;
   typename F::Real x, y, M;
   typename F::KeptCount closest;  // the iteration as a whole number, kept without padding
+  // The kept iteration is 0 or a positive whole number, never −0 or NaN:
+  // as a single it is the same only as itself.
   bool Same(const ClosestState& o) const {
     return F::Same(x, o.x) && F::Same(y, o.y) && F::Same(M, o.M) && closest == o.closest;
   }

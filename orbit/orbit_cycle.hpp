@@ -13,10 +13,12 @@
 // the cycle: a smallest value so far is, the current point is not.
 //
 // States are compared exactly, never with a tolerance, in every number
-// format (formats/number_format.hpp): the machine's singles as bytes (bytes
-// that are equal hold equal values, so padding in a state could only hide a
-// repeat, never make one up), the other formats value by value with F::Same,
-// which holds only for the same number bit for bit (the sign of a zero too).
+// format (formats/number_format.hpp), value by value with the state's Same:
+// F::Same holds only for the same number bit for bit (the sign of a zero
+// too), and a whole number a state keeps is the same only as itself. The
+// lanes of a row compare the machine's states as bytes, which are equal only
+// for equal values (padding in a state could only hide a repeat, never make
+// one up).
 // Every operation of every format gives one result from the same operands,
 // so the argument holds in each of them as it stands: a state of doubles,
 // extended values or MPFR numbers of the run's precision that comes round
@@ -32,7 +34,9 @@
 
 namespace fx {
 
-template <class State>
+// kMachineBytes: the machine's states compared as their bytes instead
+// (see Repeats).
+template <class State, bool kMachineBytes = false>
 class OrbitCycle {
   using Format = typename State::Format;
 
@@ -40,9 +44,16 @@ class OrbitCycle {
   // True when `state` repeats: the loop may stop as if it ran out. When the
   // limit is the largest count the counter of the loop would overflow after
   // its last iteration, and that is raised here instead.
+  //
+  // The limit is compared as the format's own whole number. Compared as an
+  // int (N.value() == kIntMax), the same test led GCC to hold the machine's
+  // x on the x87 stack from one iteration to the next and to store and
+  // reload it once more before it joins the state compared here: a longer
+  // chain from one iteration to the next, connset1's loop a seventh slower.
   bool Settled(const State& state, typename Format::Int N) {
+    using Int = typename Format::Int;
     if (steps_ > 0 && Repeats(state)) {
-      if (N.value() == Format::kIntMax) Raise(ErrorKind::Overflow);
+      if (N == Int(Format::kIntMax)) Raise(ErrorKind::Overflow);
       return true;
     }
     if (++steps_ >= limit_) {
@@ -54,11 +65,18 @@ class OrbitCycle {
   }
 
  private:
-  // The machine's states as bytes; another format's value by value.
+  // One point's loop compares value by value in the machine's format too:
+  // a compare of the bytes there made GCC carry the point from one
+  // iteration to the next packed in one integer register, x through a move
+  // out of the vector unit and y through a shift and a store and reload as
+  // well, a chain longer than the step's own. The lanes of a row, whose
+  // states stay in memory anyway, are quicker with the one compare of the
+  // bytes. Both answer alike: the machine's states have no padding, and
+  // their Same holds exactly where their bytes are equal.
+  static constexpr bool kAsBytes = kMachineBytes && kIsSingle<Format>;
   struct Bytes {
     unsigned char bytes[32];
   };
-  static constexpr bool kAsBytes = kIsSingle<Format>;
   bool Repeats(const State& state) const {
     if constexpr (kAsBytes) {
       static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= sizeof(Bytes));

@@ -120,7 +120,7 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const typename Rule::Real> x0s
   const int columns = static_cast<int>(x0s.size());
   struct Lane {
     typename Rule::State s;
-    OrbitCycle<typename Rule::State> cycle;
+    OrbitCycle<typename Rule::State, true> cycle;
     Real x0;
     Int k, count;
     int column;  // -1: idle
@@ -135,7 +135,7 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const typename Rule::Real> x0s
     lane.column = next++;
     lane.x0 = x0s[static_cast<size_t>(lane.column)];
     lane.s = rule.Start(lane.x0, y0);
-    lane.cycle = OrbitCycle<typename Rule::State>();
+    lane.cycle = OrbitCycle<typename Rule::State, true>();
     lane.k = 1;
     lane.count = 0;
     return true;

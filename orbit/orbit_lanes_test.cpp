@@ -27,6 +27,7 @@ struct RealQuadratic {
   struct State {
     using Format = SingleFormat;
     Real x, lowest;
+    bool Same(const State& o) const { return SingleFormat::Same(x, o.x) && SingleFormat::Same(lowest, o.lowest); }
   };
   State Start(Real, Real) const { return {0, 0}; }
   bool Step(State& s, Int16 k, Int16& count, Real c, Real) const {
