@@ -43,9 +43,11 @@ void InParallel(size_t n, int threads, const std::function<void()>& poll, const 
       next = n;
     }
   };
+  // No more threads than runs: none at all where there is no work.
+  const size_t runs = (n + kRun - 1) / kRun;
   std::vector<std::thread> crew;
-  for (int t = 1; t < threads; ++t) crew.emplace_back(work);
-  work();
+  for (size_t t = 1; t < std::min(static_cast<size_t>(threads), runs); ++t) crew.emplace_back(work);
+  if (runs > 0) work();
   for (std::thread& t : crew) t.join();
   if (failure) std::rethrow_exception(failure);
 }
@@ -78,12 +80,23 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
   if (way != DeepWay::kDirect && !pixels.empty()) {
     const PerturbationEngine engine(view, plane, way == DeepWay::kChecking, plane.WX() / 2, plane.WY() / 2);
     if (engine.usable()) {
+      // The doubles for every pixel first, then the later tiers for those
+      // they leave, whose series is made meanwhile.
       InParallel<kRun>(pixels.size(), threads, poll, [&](size_t first, size_t n) {
         PerturbedCount got[kRun];
-        engine.CountMany(&pixels[first], n, got);
+        engine.FirstTier(&pixels[first], n, got);
         for (size_t j = 0; j < n; ++j) {
           if (got[j].count) out.counts[first + j] = {*got[j].count, false}, decided[first + j] = 1;
         }
+      });
+      std::vector<size_t> left;
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        if (!decided[i]) left.push_back(i);
+      }
+      InParallel<1>(left.size(), threads, poll, [&](size_t first, size_t) {
+        const size_t i = left[first];
+        const PerturbedCount got = engine.LaterTiers(pixels[i].first, pixels[i].second);
+        if (got.count) out.counts[i] = {*got.count, false}, decided[i] = 1;
       });
     } else if (engine_only) {
       return std::nullopt;

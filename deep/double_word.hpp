@@ -1,7 +1,7 @@
 #pragma once
 // Double-word numbers: a value kept as the unevaluated sum hi + lo of two
-// doubles, |lo| < ulp(hi)/2 (or lo = 0), about 106 bits; the tier of the
-// fast path that follows the extended format keeps its difference so.
+// doubles, |lo| < ulp(hi)/2 (or lo = 0), about 106 bits; the fast path's
+// last tier keeps its difference so.
 //
 // The value arithmetic runs with the rounding to nearest (the error bounds
 // below are proven for it, and hold for nothing else): the caller sets it.

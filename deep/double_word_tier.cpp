@@ -1,7 +1,8 @@
-// The fast path's last tier: a pixel that neither the doubles nor the
-// extended format decide is tried once more from its start with the
-// difference in double-words (deep/double_word.hpp), about 106 bits, before
-// the direct loop takes it. Its argument is the other tiers' (bound_terms.hpp)
+// The fast path's last tier: a pixel that the doubles (and, on the
+// narrowest views, the extended format) do not decide is tried once more
+// with the difference in double-words (deep/double_word.hpp), about 106
+// bits, from where their series (DoubleWordSkip) leaves it, before the
+// direct loop takes it from its start. Its argument is the other tiers' (bound_terms.hpp)
 // with these terms in the tier's own:
 //   - the step's rounding: dw::StepRounding, from the proven relative error
 //     bounds of the double-word sum and product, each operation's operands
@@ -190,12 +191,29 @@ PerturbedCount PerturbationEngine::DoubleWordTier(int J, int I) const {
   // The start, as StartOf has it, in double-words.
   State s{};
   Bounds B{};
+  double err;
   {
     UpwardRounding up;
-    const auto at = PlaceOf(ox.dw, oy.dw, ox.dw_err + oy.dw_err);
+    err = ox.dw_err + oy.dw_err;
+    const auto at = PlaceOf(ox.dw, oy.dw, err);
     s = {at.orbit, at.m, 1, at.a, at.b, at.p, at.q, true};
     B = {at.E, 0, at.per_step, 4, 4};
     B.PQ = dw::Magnitude(s.p) + dw::Magnitude(s.q);
+  }
+  // On past the iterations the view's series skips (each held to the
+  // direct loop in the checking mode), where it skips any.
+  const DoubleWordSkip& skip = *skip_words_.get();
+  if (const std::int64_t skipped = skip.skipped(); skipped > 0) {
+    const bool closest = view_.rule == DeepRule::kConnset2;
+    for (std::int64_t j = 0; check && j < skipped; ++j) {
+      const DoubleWordStart on = skip.At(j, ox.dw, oy.dw, err);
+      check->Hold(s.k + j, *s.orbit, s.m + j, on.a, on.b, on.E);
+      check->Decided(s.k + j, false, closest ? skip.MLow(j + 1) : B.M_lo, closest ? skip.MHigh(j + 1) : B.M_hi);
+    }
+    const DoubleWordStart on = skip.At(skipped, ox.dw, oy.dw, err);
+    s.m += skipped, s.k += skipped;
+    s.a = on.a, s.b = on.b, B.E = on.E;
+    if (closest) B.M_lo = skip.MLow(skipped), B.M_hi = skip.MHigh(skipped);
   }
   const Tier t{view_.rule, view_.N, bounds_, from_zero_.get()};
   Went turn = Went::kStayed;  // N = 0: no iteration at all

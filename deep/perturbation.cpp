@@ -53,23 +53,46 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
   for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
   for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
+  // The double-words' series is made beside the doubles' and the double
+  // tier's first pixels, which need none of it; the extended one only
+  // where its tier is tried (else on the first call that asks for it).
+  wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
+  skip_words_ = std::async(std::launch::async, [this, checking] { return MadeWordSkip(checking); }).share();
   skip_ = MadeSkip<double>(checking);
-  skip_wide_ = std::async(std::launch::async, [this, checking] { return MadeSkip<long double>(checking); }).share();
+  skip_wide_ = std::async(wide_tier_ ? std::launch::async : std::launch::deferred,
+                          [this, checking] { return MadeSkip<long double>(checking); })
+                   .share();
   usable_ = true;
 }
 
 bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
 
 void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
+  FirstTier(pixels, n, out);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out[i].count) out[i] = LaterTiers(pixels[i].first, pixels[i].second);
+  }
+}
+
+void PerturbationEngine::FirstTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
   if (!usable_ || checking_ || !HavePerturbedLanes()) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Count(pixels[i].first, pixels[i].second);
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = !usable_    ? PerturbedCount{}
+               : checking_ ? Perturbed<true, double>(pixels[i].first, pixels[i].second)
+                           : Perturbed<false, double>(pixels[i].first, pixels[i].second);
+    }
     return;
   }
   DoubleTier(pixels, n, out, true);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!out[i].count) out[i] = Perturbed<false, long double>(pixels[i].first, pixels[i].second);
-    if (!out[i].count) out[i] = DoubleWordTier<false>(pixels[i].first, pixels[i].second);
+}
+
+PerturbedCount PerturbationEngine::LaterTiers(int J, int I) const {
+  if (!usable_) return {};
+  if (wide_tier_) {
+    const PerturbedCount got = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
+    if (got.count) return got;
   }
+  return checking_ ? DoubleWordTier<true>(J, I) : DoubleWordTier<false>(J, I);
 }
 
 void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
@@ -86,8 +109,17 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
   // them, before an iteration that rebases, takes that iteration in the
   // scalar loop and comes back: the pixels that rebased all go on from the
   // orbit of 0's index 1, together.
-  std::vector<PixelState<double>> states(n);
-  std::vector<std::size_t> whose(n);
+  // The thread's own arrays, kept from run to run.
+  thread_local struct {
+    std::vector<PixelState<double>> states, back;
+    std::vector<std::size_t> whose, back_whose;
+    std::vector<PerturbedCount> got;
+    std::vector<std::pair<std::size_t, PixelState<double>>> left;
+    std::vector<Turn> turns;
+  } scratch;
+  auto& [states, back, whose, back_whose, got, left, turns] = scratch;
+  states.resize(n);
+  whose.resize(n);
   {
     UpwardRounding up;
     for (std::size_t i = 0; i < n; ++i) {
@@ -96,16 +128,14 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     }
   }
   const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
-  std::vector<PerturbedCount> got;
-  std::vector<std::pair<std::size_t, PixelState<double>>> left;
   while (!states.empty()) {
     got.assign(states.size(), {});
     left.clear();
     PerturbedLanes(laid, states.data(), states.size(), got.data(), left);
     for (std::size_t i = 0; i < states.size(); ++i) out[whose[i]] = got[i];
-    std::vector<PixelState<double>> back;
-    std::vector<std::size_t> back_whose;
-    std::vector<Turn> turns(left.size());
+    back.clear();
+    back_whose.clear();
+    turns.resize(left.size());
     {
       UpwardRounding up;
       for (std::size_t j = 0; j < left.size(); ++j) turns[j] = Iterate(left[j].second, nullptr);
@@ -125,11 +155,8 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
 
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
   if (!usable_) return {};
-  PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
-  if (got.count) return got;
-  got = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
-  if (got.count) return got;
-  return checking_ ? DoubleWordTier<true>(J, I) : DoubleWordTier<false>(J, I);
+  const PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
+  return got.count ? got : LaterTiers(J, I);
 }
 
 PerturbedCount PerturbationEngine::DoubleWordCount(int J, int I) const {
@@ -160,6 +187,22 @@ std::unique_ptr<SeriesSkip<T>> PerturbationEngine::MadeSkip(bool checking) const
   return std::make_unique<SeriesSkip<T>>(julia ? *view_start_ : *from_zero_, view_.rule == DeepRule::kConnset2 ? 1 : 0,
                                          !julia, view_.rule != DeepRule::kConnset5, (px + qy) + (err + ey), view_.N,
                                          bounds_, checking);
+}
+
+// |p| + |q| + the offset's error of every pixel, as double-words.
+double PerturbationEngine::WordReach() const {
+  UpwardRounding up;
+  double px = 0, qy = 0, err = 0, ey = 0;
+  for (const Offset& o : column_) px = std::max(px, dw::Magnitude(o.dw)), err = std::max(err, o.dw_err);
+  for (const Offset& o : row_) qy = std::max(qy, dw::Magnitude(o.dw)), ey = std::max(ey, o.dw_err);
+  return (px + qy) + (err + ey);
+}
+
+std::unique_ptr<DoubleWordSkip> PerturbationEngine::MadeWordSkip(bool checking) const {
+  const bool julia = IsJulia(view_.rule);
+  return std::make_unique<DoubleWordSkip>(julia ? *view_start_ : *from_zero_, view_.rule == DeepRule::kConnset2 ? 1 : 0,
+                                          !julia, view_.rule != DeepRule::kConnset5, WordReach(), view_.N, bounds_,
+                                          checking);
 }
 
 template <class T>

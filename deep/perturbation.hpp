@@ -4,9 +4,11 @@
 // be from the direct loop's orbit, and deciding each of the loop's tests
 // only where the bound proves the direct loop decides it the same way.
 // A pixel the doubles cannot decide is tried again with the difference in
-// the 64-bit extended format, whose rounding is 2^-11 of theirs, then from
-// its start in double-words (deep/double_word_tier.cpp), about 106 bits;
-// where none can, the pixel is left to the direct loop, from its start.
+// double-words (deep/double_word_tier.cpp), about 106 bits, from where
+// their own series leaves it; in views narrower than that series reaches,
+// first in the 64-bit extended format, whose rounding is 2^-11 of the
+// doubles'. Where none can, the pixel is left to the direct loop, from its
+// start.
 // The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
 #include <cstdint>
 #include <future>
@@ -73,6 +75,12 @@ class PerturbationEngine {
   // Count of each of the n pixels, in the vector lanes where the machine
   // has them (not in the checking mode, which holds the scalar loop).
   void CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
+  // CountMany in two passes: the doubles for each of the n pixels, then the
+  // tiers after them for a pixel they leave, which may wait for the
+  // double-words' series: a caller that takes the first pass over the
+  // whole view first lets that series be made meanwhile.
+  void FirstTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
+  PerturbedCount LaterTiers(int J, int I) const;
   // The doubles alone, in the lanes (which must be there) or the scalar
   // loop: the two give the same, which the tests hold.
   void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
@@ -111,6 +119,8 @@ class PerturbationEngine {
   PixelState<T> SkippedStart(int J, int I, BoundCheck* check) const;
   template <class T>
   std::unique_ptr<SeriesSkip<T>> MadeSkip(bool checking) const;
+  std::unique_ptr<DoubleWordSkip> MadeWordSkip(bool checking) const;
+  double WordReach() const;
   enum class Turn { kOn, kEscaped, kUndecided, kStayed };
   template <class T>
   Turn Iterate(PixelState<T>& s, BoundCheck* check) const;
@@ -130,11 +140,17 @@ class PerturbationEngine {
   std::vector<Offset> column_, row_;  // each pixel's offset from the reference
   std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
   std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point
-  // The first iterations of every pixel, in each format.
-  // The extended one is made beside the double tier's first pixels, which
-  // need none of it.
+  // The first iterations of every pixel, in each format. The later
+  // tiers' are made beside the double tier, which needs none of them.
   std::unique_ptr<SeriesSkip<double>> skip_;
   std::shared_future<std::unique_ptr<SeriesSkip<long double>>> skip_wide_;
+  std::shared_future<std::unique_ptr<DoubleWordSkip>> skip_words_;
+  // Whether the extended format is tried between the doubles and the
+  // double-words: only where the view is narrower than the double-words'
+  // series reaches (their components flush below dw::kTiny), for the
+  // double-words decide, from their series, every pixel the extended
+  // format does at about its cost.
+  bool wide_tier_ = true;
 };
 
 }  // namespace fx

@@ -175,16 +175,16 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
                     std::vector<std::pair<std::size_t, PixelState<double>>>& left) {
   if (n == 0) return;
   // A pixel past N takes no iteration at all: it ends as it starts.
-  std::vector<std::size_t> kept;
-  std::vector<PixelState<double>> taken;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (starts[i].k > v.N) {
-      out[i] = StayedCount(v.rule, v.N, starts[i].M_lo, starts[i].M_hi, v.bits);
-    } else {
-      kept.push_back(i), taken.push_back(starts[i]);
+  if (std::any_of(starts, starts + n, [&](const PixelState<double>& s) { return s.k > v.N; })) {
+    std::vector<std::size_t> kept;
+    std::vector<PixelState<double>> taken;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (starts[i].k > v.N) {
+        out[i] = StayedCount(v.rule, v.N, starts[i].M_lo, starts[i].M_hi, v.bits);
+      } else {
+        kept.push_back(i), taken.push_back(starts[i]);
+      }
     }
-  }
-  if (kept.size() < n) {
     std::vector<PerturbedCount> got(kept.size());
     std::vector<std::pair<std::size_t, PixelState<double>>> went;
     if (!kept.empty()) PerturbedLanes(v, taken.data(), taken.size(), got.data(), went);

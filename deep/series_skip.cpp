@@ -194,8 +194,9 @@ SeriesStart<T> SeriesSkip<T>::At(std::int64_t j, T p, T q, T err) const {
     ew = em + kUlp * L1(wr, wi);
     slope = slope + i * L1(s.re[static_cast<size_t>(i)], s.im[static_cast<size_t>(i)]);
   }
-  // ε at the pixel's own R = |u|₁ (at most 1: ρ bounds every |x|₁).
-  const T R = std::min(U, T{1});
+  // ε at the pixel's own R: |u|₁, which the offset's error may pass by
+  // err/ρ (at most 1: ρ bounds every |x|₁).
+  const T R = std::min(U + err * inv_rho_, T{1});
   T eps = 0;
   for (size_t i = s.eps.size(); i-- > 0;) eps = eps * R + s.eps[i];
   return {wr, wi, (eps + ew) + slope * (err * inv_rho_)};
@@ -203,5 +204,195 @@ SeriesStart<T> SeriesSkip<T>::At(std::int64_t j, T p, T q, T err) const {
 
 template class SeriesSkip<double>;
 template class SeriesSkip<long double>;
+
+namespace {
+
+using dw::DoubleWord;
+using DwSeries = DoubleWordSkip::Series;
+
+// (1 + 2^-40) past the first-order terms: with A ≤ 16 additions,
+// (1 + εm)(1 + εa)^A is far below it.
+constexpr double kSlack = 0x1.0000000001p0;
+// A complex product's values within (εm + εa(1 + εm))·|u|₁·|w|₁ of the
+// exact one, with a margin: below 8.0003·u² ≤ 0x1.0004p-103.
+constexpr double kComplexProduct = 0x1.0004p-103;
+// The series goes on while the degrees it drops are below the rounding of
+// those it keeps and the two loops' own rounding of a step, or below this
+// share of its bound ε itself: a pixel's bound, which grows by at least
+// itself each step, gains at most about that share from them.
+constexpr double kDroppedShare = 0x1p-10;
+
+// The number of pairs b_j·b_(i−j) of the product's degree i, 0 ≤ j ≤ d.
+int PairsOf(int i) { return std::min(kD, i) - std::max(0, i - kD) + 1; }
+
+// 2·Ẑ·P + P² + offset − ρ̂ of every degree up to 2d, with the rounding to
+// nearest: of degree i, (X2·b_i − Y2·b_i) then each pair's products added
+// one after the other, the offset's ρ at degree 1 and −ρ̂ at degree 0.
+struct DwProduct {
+  std::array<DoubleWord, 2 * kD + 1> re, im;
+};
+__attribute__((noinline)) void ProductValues(const DwSeries& s, DoubleWord X2, DoubleWord Y2, double offset,
+                                             double rx, double ry, DwProduct& q) {
+  for (int i = 0; i <= 2 * kD; ++i) {
+    DoubleWord re{0, 0}, im{0, 0};
+    if (i <= kD) {
+      const size_t u = static_cast<size_t>(i);
+      re = dw::Sub(dw::Mul(X2, s.re[u]), dw::Mul(Y2, s.im[u]));
+      im = dw::Add(dw::Mul(X2, s.im[u]), dw::Mul(Y2, s.re[u]));
+    }
+    for (int j = std::max(0, i - kD); j <= std::min(kD, i); ++j) {
+      const size_t a = static_cast<size_t>(j), b = static_cast<size_t>(i - j);
+      re = dw::Add(re, dw::Mul(s.re[a], s.re[b]));
+      re = dw::Sub(re, dw::Mul(s.im[a], s.im[b]));
+      im = dw::Add(im, dw::Mul(s.re[a], s.im[b]));
+      im = dw::Add(im, dw::Mul(s.im[a], s.re[b]));
+    }
+    if (i == 1) re = dw::Add(re, {offset, 0});
+    if (i == 0) re = dw::Add(re, {-rx, 0}), im = dw::Add(im, {-ry, 0});
+    q.re[static_cast<size_t>(i)] = re, q.im[static_cast<size_t>(i)] = im;
+  }
+}
+
+// Horner's way in u with the rounding to nearest: w after adding b_i, for
+// i = d … 0, each flushed (`moved` where that moved it).
+struct DwHorner {
+  std::array<DoubleWord, kD + 1> wr, wi;
+  std::array<bool, kD + 1> moved;
+};
+__attribute__((noinline)) void HornerValues(const DwSeries& s, DoubleWord ur, DoubleWord ui, DwHorner& h) {
+  DoubleWord wr = s.re[kD], wi = s.im[kD];
+  h.wr[kD] = wr, h.wi[kD] = wi, h.moved[kD] = false;
+  for (int i = kD - 1; i >= 0; --i) {
+    const size_t u = static_cast<size_t>(i);
+    const DoubleWord mr = dw::Sub(dw::Mul(ur, wr), dw::Mul(ui, wi));
+    const DoubleWord mi = dw::Add(dw::Mul(ur, wi), dw::Mul(ui, wr));
+    bool moved = false;
+    wr = dw::Flushed(dw::Add(s.re[u], mr), moved);
+    wi = dw::Flushed(dw::Add(s.im[u], mi), moved);
+    h.wr[u] = wr, h.wi[u] = wi, h.moved[u] = moved;
+  }
+}
+
+double L1(DoubleWord re, DoubleWord im) { return dw::Magnitude(re) + dw::Magnitude(im); }
+
+}  // namespace
+
+DoubleWordSkip::DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset,
+                               bool starts_at_offset, double reach, std::int64_t N, const ViewBounds& bounds,
+                               bool keep_steps) {
+  using Bound = BoundOf<double>;
+  if (!(reach >= kNarrowest && reach <= kWidest)) return;
+  int e = 0;
+  std::frexp(reach, &e);
+  rho_ = std::ldexp(1.0, e), inv_rho_ = std::ldexp(1.0, -e);
+  const double offset = adds_offset ? rho_ : 0;
+  UpwardRounding up;
+  Series s;
+  if (starts_at_offset) s.re[1] = {rho_, 0};
+  DwProduct q;
+  std::int64_t m = m0, k = 1;
+  for (;;) {
+    if (k >= N || m >= orbit.last()) break;
+    if (keep_steps && k > kKeptSteps) break;
+    const DoubleWordPoint& Z = orbit.DoubleWordAt(m);
+    Bound Pm{};
+    double Pmax = 0;
+    for (size_t i = 0; i <= kD; ++i) Pm[i] = L1(s.re[i], s.im[i]), Pmax += Pm[i];
+    // |Z| ≤ |Ẑ| + r, |Ẑ| ≤ the length of its components' magnitudes.
+    const double hZ = bound::LengthUp(dw::Magnitude(Z.X), dw::Magnitude(Z.Y)) + Z.r;
+    const double eps1 = AtOne(s.eps);
+    const double reach_z = (hZ + Pmax) + eps1;
+    if (!bound::SurelyStays(reach_z, 0.0, bounds.stay_limit)) break;
+    Series n;
+    // connset2's R, as in the other formats; (Z.X.hi, Z.Y.hi) is within
+    // r + |X.lo| + |Y.lo| of Z.
+    n.M_hi = std::min(s.M_hi, (reach_z * reach_z) * bounds.grow2);
+    const double off_hi = (Z.r + (std::fabs(Z.X.lo) + std::fabs(Z.Y.lo))) + Pmax;
+    n.M_lo = std::min(s.M_lo, bound::SquareLower(Z.X.hi, Z.Y.hi, off_hi + eps1, bounds.shrink2));
+    const DoubleWord X2 = dw::Twice(Z.X), Y2 = dw::Twice(Z.Y);
+    {
+      NearestRounding nearest;
+      ProductValues(s, X2, Y2, offset, Z.rx, Z.ry, q);
+    }
+    // Each degree's rounding from its terms' magnitudes and its additions
+    // (the first term's own counted as one, as ProductValues adds it).
+    const double hX2 = dw::Magnitude(X2) + dw::Magnitude(Y2);
+    double rounding = 0, dropped = 0;
+    Bound kept{};
+    for (int i = 0; i <= 2 * kD; ++i) {
+      const size_t u = static_cast<size_t>(i);
+      double m_i = 0;
+      int adds = 2 * PairsOf(i);
+      if (i <= kD) m_i = hX2 * Pm[u], adds += 1;
+      for (int j = std::max(0, i - kD); j <= std::min(kD, i); ++j) {
+        m_i = m_i + Pm[static_cast<size_t>(j)] * Pm[static_cast<size_t>(i - j)];
+      }
+      if (i == 1) m_i = m_i + offset, adds += 1;
+      if (i == 0) m_i = m_i + (std::fabs(Z.rx) + std::fabs(Z.ry)), adds += 1;
+      const double err = ((dw::kMulError + adds * dw::kAddError) * kSlack) * m_i;
+      if (i <= kD) {
+        bool moved = false;
+        n.re[u] = dw::Flushed(q.re[u], moved);
+        n.im[u] = dw::Flushed(q.im[u], moved);
+        rounding = rounding + err;
+        kept[u] = (err + (2 * Z.r) * Pm[u]) + (moved ? dw::kFlushMove : 0);
+      } else {
+        dropped = dropped + (L1(q.re[u], q.im[u]) + err);
+      }
+    }
+    kept[kD + 1] = dropped;
+    // The growth, the kept terms, and the two loops' own rounding: the
+    // direct loop's closer bound, and ρ̂'s distance from ρ_R.
+    Bound G = s.eps, W = s.eps;
+    G[0] = G[0] + 2 * hZ, W[0] = W[0] + hZ;
+    for (size_t i = 0; i <= kD; ++i) G[i] = G[i] + 2 * Pm[i], W[i] = W[i] + Pm[i];
+    const Bound growth = Product(G, s.eps), square = Product(W, W);
+    const double own = (bounds.per_square_close * (reach_z * reach_z) + bounds.PerConstant<double>()) + Z.rho_err;
+    for (size_t i = 0; i < n.eps.size(); ++i) {
+      n.eps[i] = (growth[i] + kept[i]) + bounds.per_square_close * square[i];
+    }
+    n.eps[0] = n.eps[0] + (bounds.PerConstant<double>() + Z.rho_err);
+    if (!(dropped <= rounding + own || dropped <= kDroppedShare * eps1)) break;
+    if (keep_steps) kept_.push_back(s);
+    s = n;
+    ++m, ++k;
+  }
+  skipped_ = k - 1;
+  last_ = s;
+}
+
+const DwSeries& DoubleWordSkip::Step(std::int64_t j) const {
+  return j == skipped_ ? last_ : kept_[static_cast<size_t>(j)];
+}
+
+// Horner's way in u = (p, q)/ρ (exact), as SeriesSkip::At but with the
+// double-words' bounds: a complex product moves by kComplexProduct·|u|₁·|w|₁,
+// a sum by 2εa of its result (|exact| ≤ |computed|/(1 − εa)), a flush by
+// kFlushMove (what it moved, and the sum's rounding on it), and an error
+// already in w by |u|₁ times itself; then ε at the pixel's R, which the
+// offset's error may take past |u|₁, and max|P'|·err/ρ.
+DoubleWordStart DoubleWordSkip::At(std::int64_t j, DoubleWord p, DoubleWord q, double err) const {
+  const Series& s = Step(j);
+  const DoubleWord ur{p.hi * inv_rho_, p.lo * inv_rho_}, ui{q.hi * inv_rho_, q.lo * inv_rho_};
+  DwHorner h;
+  {
+    NearestRounding nearest;
+    HornerValues(s, ur, ui, h);
+  }
+  UpwardRounding up;
+  const double U = L1(ur, ui);
+  double ew = 0, slope = 0;
+  for (int i = kD - 1; i >= 0; --i) {
+    const size_t u = static_cast<size_t>(i);
+    const double em = U * ew + kComplexProduct * (U * L1(h.wr[u + 1], h.wi[u + 1]));
+    ew = (em + (2 * dw::kAddError) * L1(h.wr[u], h.wi[u])) + (h.moved[u] ? dw::kFlushMove : 0);
+  }
+  for (int i = 1; i <= kD; ++i) slope = slope + i * L1(s.re[static_cast<size_t>(i)], s.im[static_cast<size_t>(i)]);
+  const double shift = err * inv_rho_;
+  const double R = std::min(U + shift, 1.0);
+  double eps = 0;
+  for (size_t i = s.eps.size(); i-- > 0;) eps = eps * R + s.eps[i];
+  return {h.wr[0], h.wi[0], (eps + ew) + slope * shift};
+}
 
 }  // namespace fx

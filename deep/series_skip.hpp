@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "deep/double_word.hpp"
 #include "deep/reference_orbit.hpp"
 #include "deep/view_bounds.hpp"
 
@@ -99,6 +100,56 @@ class SeriesSkip {
   std::int64_t skipped_ = 0;
   Series last_;               // after the last step
   std::vector<Series> kept_;  // with keep_steps: after each step before it
+};
+
+// The series with its coefficients as double-words (deep/double_word.hpp),
+// for the double-word tier, whose steps take the reference's own rounding
+// ρ_R out (DoubleWordPoint): so does the series, which then has a term of
+// degree 0, b_0' = 2·Ẑ·b_0 + b_0² − ρ̂, and the reference's rounding enters
+// its bound only as ρ̂'s distance from ρ_R (rho_err), the direct loop's
+// own as the closer per_square_close. The values are computed with the
+// rounding to nearest (the double-words' error bounds hold for nothing
+// else), each coefficient a sum of A rounded products within
+// (εm + A·εa)(1 + 2^-40) of its terms' magnitudes; every component kept
+// is 0 or at least dw::kTiny, so that no operation underflows, and what a
+// flush moves (at most kFlushMove a coefficient) joins the bound. The
+// bound is computed with the rounding upward, as above. The series stops
+// where the degrees dropped outweigh the rounding of those kept and the
+// two loops' own rounding of a step together: past it, the series loses
+// digits faster than a pixel's own steps in double-words.
+struct DoubleWordStart {
+  dw::DoubleWord a, b;
+  double E;
+};
+class DoubleWordSkip {
+ public:
+  // As SeriesSkip's; views whose reach is below kNarrowest are left to
+  // the pixels' own steps (the offsets' components, and ρ, must stay above
+  // dw::kTiny).
+  static constexpr double kNarrowest = 0x1p-300;
+  DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset, bool starts_at_offset, double reach,
+                 std::int64_t N, const ViewBounds& bounds, bool keep_steps);
+  std::int64_t skipped() const { return skipped_; }
+  // The pixel with offset (p, q), within `err` of the exact one, after
+  // j ≤ skipped() steps; its components 0 or at least kTiny. It sets the
+  // rounding it needs itself and leaves the caller's as it was.
+  DoubleWordStart At(std::int64_t j, dw::DoubleWord p, dw::DoubleWord q, double err) const;
+  double MLow(std::int64_t j) const { return Step(j).M_lo; }
+  double MHigh(std::int64_t j) const { return Step(j).M_hi; }
+
+  struct Series {
+    std::array<dw::DoubleWord, kSeriesDegree + 1> re{}, im{};  // b_0 … b_d
+    std::array<double, kSeriesDegree + 2> eps{};
+    double M_lo = 4, M_hi = 4;
+  };
+
+ private:
+  const Series& Step(std::int64_t j) const;
+
+  double rho_ = 0, inv_rho_ = 0;
+  std::int64_t skipped_ = 0;
+  Series last_;
+  std::vector<Series> kept_;
 };
 
 }  // namespace fx

@@ -1,13 +1,14 @@
 // The series held to the direct loop where it is weakest: on the edge of
 // its disc, |u|₁ = 1, where its terms are all at their largest, at every
-// step it skips, in both formats, with the share of its bound the distance
+// step it skips, in every format, with the share of its bound the distance
 // takes printed (a bound without the coefficients' rounding, or with half
 // the growth, fails here; the degrees dropped stay below the rounding by
 // the series' own stop). Each case is a source at its worst: a long
 // skip (rounding and truncation piling up for thousands of steps), a
 // reference that passes close to 0 every other step, the Julia sets' start at
 // the offset without the offset added each step, connset2's start one
-// index on, a view 1e-100 wide, and one below the doubles.
+// index on, a view 1e-100 wide, one 1e-80 wide whose double-words flush,
+// and one below the doubles.
 #include "deep/series_skip.hpp"
 
 #include <gtest/gtest.h>
@@ -44,35 +45,66 @@ const std::vector<Case>& Cases() {
       {"seahorse 1e-20, connset2", DeepRule::kConnset2, 128, "-0.743643887037158704752191506114774",
        "0.131825904205311970493132056385139", "-0.743643887037158704752191506114774",
        "0.131825904205311970493132056385139", -66, 20000, 7000},
+      // Shallow and with many bits: the double-words' own rounding, not
+      // the direct loop's, is what their bound must cover.
+      {"seahorse 1e-8, 256 bits", DeepRule::kConnset5, 256, "0", "0", "-0.743643887037158704752191506114774",
+       "0.131825904205311970493132056385139", -27, 20000, 30},
       // In the copy of period 2 about −1, whose orbits come close to 0 every
       // other step.
       {"period-2 copy near -1, 1e-16", DeepRule::kConnset5, 128, "0", "0", "-1.0000000001", "0", -53, 5000, 40},
       {"tip 1e-100", DeepRule::kConnset5, 384, "0", "0", "0", "1", -332, 3000, 200},
+      // Where the double-words' coefficients past the first fall below
+      // their floor and are flushed, every step.
+      {"tip 1e-80", DeepRule::kConnset5, 320, "0", "0", "0", "1", -266, 3000, 150},
       {"rabbit at 0, 1e-12", DeepRule::kFillset10, 96, "0", "0", "-0.123", "0.745", -40, 500, 20},
       {"tip 1e-320, below the doubles", DeepRule::kConnset5, 1200, "0", "0", "0", "1", -1063, 3000, 0},
   };
   return cases;
 }
 
+// The series of each format, its values' type V and its bounds' T.
+template <class V>
+struct FormatOf {
+  using Skip = SeriesSkip<V>;
+  using T = V;
+  static V Of(T x) { return x; }
+  static void Exactly(mpfr_ptr to, V v) { mpfr_set_ld(to, v, MPFR_RNDN); }
+  static constexpr const char* kName = std::is_same_v<V, double> ? "double" : "extended";
+};
+template <>
+struct FormatOf<dw::DoubleWord> {
+  using Skip = DoubleWordSkip;
+  using T = double;
+  static dw::DoubleWord Of(double x) { return {x, 0}; }
+  // Exact at the distance's precision (the two parts lie within 2^1100).
+  static void Exactly(mpfr_ptr to, dw::DoubleWord v) {
+    mpfr_set_d(to, v.hi, MPFR_RNDN);
+    mpfr_add_d(to, to, v.lo, MPFR_RNDN);
+  }
+  static constexpr const char* kName = "double-word";
+};
+
 // |z_D − (Z + (a, b))| with its magnitude rounded up: the first
 // difference is exact (both of the view's bits, within 2^2000 of each
 // other's scale), the second rounded away from 0.
-long double DistanceUp(mpfr_srcptr zx, mpfr_srcptr zy, mpfr_srcptr Zx, mpfr_srcptr Zy, long double a, long double b,
-                  long bits) {
+template <class V>
+long double DistanceUp(mpfr_srcptr zx, mpfr_srcptr zy, mpfr_srcptr Zx, mpfr_srcptr Zy, V a, V b, long bits) {
   const mpfr_prec_t p = 4 * bits + 2000;
   BigReal dx(p), dy(p), t(p);
   mpfr_sub(dx, zx, Zx, MPFR_RNDN);
-  mpfr_set_ld(t, a, MPFR_RNDN);
+  FormatOf<V>::Exactly(t, a);
   mpfr_sub(dx, dx, t, MPFR_RNDA);
   mpfr_sub(dy, zy, Zy, MPFR_RNDN);
-  mpfr_set_ld(t, b, MPFR_RNDN);
+  FormatOf<V>::Exactly(t, b);
   mpfr_sub(dy, dy, t, MPFR_RNDA);
   mpfr_hypot(t, dx, dy, MPFR_RNDU);
   return mpfr_get_ld(t, MPFR_RNDU);
 }
 
-template <class T>
+template <class V>
 void HoldsOnTheEdge(const Case& c) {
+  using F = FormatOf<V>;
+  using T = typename F::T;
   const unsigned L = EscapeLimit(c.rule);
   const bool julia = IsJulia(c.rule), from_start = c.rule != DeepRule::kConnset5;
   BigReal sx(c.bits), sy(c.bits), cx(c.bits), cy(c.bits);
@@ -87,18 +119,23 @@ void HoldsOnTheEdge(const Case& c) {
   const ReferenceOrbit orbit(at_c ? zero : sx, at_c ? zero : sy, cx, cy, L, c.N, true, vb);
   const T rho = std::ldexp(T{1}, c.rho_exp);
   // Just below ρ, so that the series takes ρ itself: the edge |u|₁ = 1.
-  const SeriesSkip<T> skip(orbit, at_c ? 1 : 0, !julia, from_start, rho * T(0.75), c.N, vb, true);
-  // The extended series reaches the view below the doubles too.
-  const std::int64_t shortest = std::is_same_v<T, double> ? c.shortest : std::max<std::int64_t>(c.shortest, 1);
+  const typename F::Skip skip(orbit, at_c ? 1 : 0, !julia, from_start, rho * T(0.75), c.N, vb, true);
+  // The extended series reaches the view below the doubles too, and the
+  // double-words' none narrower than theirs.
+  const bool wide = std::is_same_v<V, long double>;
+  const bool words_reach = !std::is_same_v<V, dw::DoubleWord> || rho * 0.75 >= DoubleWordSkip::kNarrowest;
+  const std::int64_t shortest =
+      !words_reach ? 0 : wide ? std::max<std::int64_t>(c.shortest, 1) : c.shortest;
   EXPECT_GE(skip.skipped(), shortest);
   if (skip.skipped() == 0) return;
   const double edge[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.5, 0.5}, {-0.25, 0.75}, {0.75, -0.25}};
   double worst = 0;  // the largest share of its bound a distance took
   for (const auto& u : edge) {
-    const T px = rho * T(u[0]), py = rho * T(u[1]);
+    const V px = F::Of(rho * T(u[0])), py = F::Of(rho * T(u[1]));
+    const T rx = rho * T(u[0]), ry = rho * T(u[1]);
     // The pixel's own start and constant, exact in the view's bits.
     BigReal qx(c.bits), qy(c.bits);
-    mpfr_set_ld(qx, px, MPFR_RNDN), mpfr_set_ld(qy, py, MPFR_RNDN);
+    mpfr_set_ld(qx, rx, MPFR_RNDN), mpfr_set_ld(qy, ry, MPFR_RNDN);
     BigReal ox(c.bits), oy(c.bits);
     DirectOrbit direct(c.rule, c.bits);
     if (julia) {
@@ -109,7 +146,7 @@ void HoldsOnTheEdge(const Case& c) {
       direct.StartAt(at_c ? ox : zero, at_c ? oy : zero, ox, oy);
     }
     for (std::int64_t j = 0; j <= skip.skipped(); ++j) {
-      SeriesStart<T> at;
+      decltype(skip.At(j, px, py, 0)) at;
       {
         UpwardRounding up;
         at = skip.At(j, px, py, 0);
@@ -127,8 +164,8 @@ void HoldsOnTheEdge(const Case& c) {
       direct.Step();
     }
   }
-  std::printf("  %-32s %-11s skips %6lld, distance up to %.2g of its bound\n", c.name,
-              std::is_same_v<T, double> ? "double" : "extended", static_cast<long long>(skip.skipped()), worst);
+  std::printf("  %-32s %-11s skips %6lld, distance up to %.2g of its bound\n", c.name, F::kName,
+              static_cast<long long>(skip.skipped()), worst);
 }
 
 TEST(SeriesSkip, HoldsOnTheEdgeOfItsDiscAtEveryStepItSkips) {
@@ -136,6 +173,7 @@ TEST(SeriesSkip, HoldsOnTheEdgeOfItsDiscAtEveryStepItSkips) {
     SCOPED_TRACE(c.name);
     HoldsOnTheEdge<double>(c);
     HoldsOnTheEdge<long double>(c);
+    HoldsOnTheEdge<dw::DoubleWord>(c);
   }
 }
 
