@@ -3,6 +3,8 @@
 // doubles, |lo| < ulp(hi)/2 (or lo = 0), about 106 bits; the fast path's
 // last tier keeps its difference so.
 //
+// The value arithmetic is always inlined, so that a caller compiled for the
+// FMA instructions takes its products with them.
 // The value arithmetic runs with the rounding to nearest (the error bounds
 // below are proven for it, and hold for nothing else): the caller sets it.
 // The bound terms at the end run with the rounding upward, as every bound
@@ -49,20 +51,20 @@ inline constexpr double kTiny = 0x1p-400;
 inline constexpr double kFlushMove = 0x1p-397;  // 4 · 2·kTiny
 
 // a + b exactly as s + e (Knuth's TwoSum, six operations; no condition).
-inline DoubleWord TwoSum(double a, double b) {
+[[gnu::always_inline]] inline DoubleWord TwoSum(double a, double b) {
   const double s = a + b;
   const double bb = s - a;
   const double e = (a - (s - bb)) + (b - bb);
   return {s, e};
 }
 // a + b exactly where |a| ≥ |b| (or a = 0) (Dekker's Fast2Sum).
-inline DoubleWord FastTwoSum(double a, double b) {
+[[gnu::always_inline]] inline DoubleWord FastTwoSum(double a, double b) {
   const double s = a + b;
   return {s, b - (s - a)};
 }
 
 // Algorithm 6.
-inline DoubleWord Add(DoubleWord x, DoubleWord y) {
+[[gnu::always_inline]] inline DoubleWord Add(DoubleWord x, DoubleWord y) {
   const DoubleWord s = TwoSum(x.hi, y.hi);
   const DoubleWord t = TwoSum(x.lo, y.lo);
   const double c = s.lo + t.hi;
@@ -70,14 +72,14 @@ inline DoubleWord Add(DoubleWord x, DoubleWord y) {
   const double w = t.lo + v.lo;
   return FastTwoSum(v.hi, w);
 }
-inline DoubleWord Neg(DoubleWord x) { return {-x.hi, -x.lo}; }
-inline DoubleWord Sub(DoubleWord x, DoubleWord y) { return Add(x, Neg(y)); }
+[[gnu::always_inline]] inline DoubleWord Neg(DoubleWord x) { return {-x.hi, -x.lo}; }
+[[gnu::always_inline]] inline DoubleWord Sub(DoubleWord x, DoubleWord y) { return Add(x, Neg(y)); }
 // 2x, exact (far from overflow).
-inline DoubleWord Twice(DoubleWord x) { return {2 * x.hi, 2 * x.lo}; }
+[[gnu::always_inline]] inline DoubleWord Twice(DoubleWord x) { return {2 * x.hi, 2 * x.lo}; }
 
 // Algorithm 12: the exact product of the high parts by an FMA, the three
 // cross terms beside it.
-inline DoubleWord Mul(DoubleWord x, DoubleWord y) {
+[[gnu::always_inline]] inline DoubleWord Mul(DoubleWord x, DoubleWord y) {
   const double ch = x.hi * y.hi;
   const double cl1 = std::fma(x.hi, y.hi, -ch);
   const double tl0 = x.lo * y.lo;
@@ -89,7 +91,7 @@ inline DoubleWord Mul(DoubleWord x, DoubleWord y) {
 
 // x with each component below kTiny set to 0 (the high one taking the low
 // with it), still a double-word; `moved` set where anything was.
-inline DoubleWord Flushed(DoubleWord x, bool& moved) {
+[[gnu::always_inline]] inline DoubleWord Flushed(DoubleWord x, bool& moved) {
   if (std::fabs(x.hi) < kTiny) {
     if (x.hi != 0 || x.lo != 0) moved = true;
     return {0, 0};
@@ -141,7 +143,7 @@ struct DwStep {
   DoubleWord a, b;
 };
 // With the rounding to nearest.
-inline DwStep StepDifference(DoubleWord X, DoubleWord Y, DoubleWord a, DoubleWord b, DoubleWord p, DoubleWord q,
+[[gnu::always_inline]] inline DwStep StepDifference(DoubleWord X, DoubleWord Y, DoubleWord a, DoubleWord b, DoubleWord p, DoubleWord q,
                              double rx, double ry) {
   const DoubleWord p1 = Add(p, {-rx, 0}), q1 = Add(q, {-ry, 0});
   const DoubleWord s = Add(Twice(X), a);

@@ -231,8 +231,8 @@ int PairsOf(int i) { return std::min(kD, i) - std::max(0, i - kD) + 1; }
 struct DwProduct {
   std::array<DoubleWord, 2 * kD + 1> re, im;
 };
-__attribute__((noinline)) void ProductValues(const DwSeries& s, DoubleWord X2, DoubleWord Y2, double offset,
-                                             double rx, double ry, DwProduct& q) {
+[[gnu::always_inline]] inline void ProductRun(const DwSeries& s, DoubleWord X2, DoubleWord Y2, double offset,
+                                              double rx, double ry, DwProduct& q) {
   for (int i = 0; i <= 2 * kD; ++i) {
     DoubleWord re{0, 0}, im{0, 0};
     if (i <= kD) {
@@ -259,7 +259,7 @@ struct DwHorner {
   std::array<DoubleWord, kD + 1> wr, wi;
   std::array<bool, kD + 1> moved;
 };
-__attribute__((noinline)) void HornerValues(const DwSeries& s, DoubleWord ur, DoubleWord ui, DwHorner& h) {
+[[gnu::always_inline]] inline void HornerRun(const DwSeries& s, DoubleWord ur, DoubleWord ui, DwHorner& h) {
   DoubleWord wr = s.re[kD], wi = s.im[kD];
   h.wr[kD] = wr, h.wi[kD] = wi, h.moved[kD] = false;
   for (int i = kD - 1; i >= 0; --i) {
@@ -271,6 +271,37 @@ __attribute__((noinline)) void HornerValues(const DwSeries& s, DoubleWord ur, Do
     wi = dw::Flushed(dw::Add(s.im[u], mi), moved);
     h.wr[u] = wr, h.wi[u] = wi, h.moved[u] = moved;
   }
+}
+
+// Each compiled twice, as the double-word tier's values are: with the FMA
+// instructions where the processor has them, else with the library's fma,
+// which rounds the same; and not inlined, so that nothing of them moves
+// across the change of rounding around them.
+__attribute__((noinline, target("fma"))) void ProductWithFma(const DwSeries& s, DoubleWord X2, DoubleWord Y2,
+                                                             double offset, double rx, double ry, DwProduct& q) {
+  ProductRun(s, X2, Y2, offset, rx, ry, q);
+}
+__attribute__((noinline)) void ProductPlain(const DwSeries& s, DoubleWord X2, DoubleWord Y2, double offset,
+                                            double rx, double ry, DwProduct& q) {
+  ProductRun(s, X2, Y2, offset, rx, ry, q);
+}
+__attribute__((noinline, target("fma"))) void HornerWithFma(const DwSeries& s, DoubleWord ur, DoubleWord ui,
+                                                            DwHorner& h) {
+  HornerRun(s, ur, ui, h);
+}
+__attribute__((noinline)) void HornerPlain(const DwSeries& s, DoubleWord ur, DoubleWord ui, DwHorner& h) {
+  HornerRun(s, ur, ui, h);
+}
+bool HaveFma() {
+  static const bool fma = __builtin_cpu_supports("fma");
+  return fma;
+}
+void ProductValues(const DwSeries& s, DoubleWord X2, DoubleWord Y2, double offset, double rx, double ry,
+                   DwProduct& q) {
+  HaveFma() ? ProductWithFma(s, X2, Y2, offset, rx, ry, q) : ProductPlain(s, X2, Y2, offset, rx, ry, q);
+}
+void HornerValues(const DwSeries& s, DoubleWord ur, DoubleWord ui, DwHorner& h) {
+  HaveFma() ? HornerWithFma(s, ur, ui, h) : HornerPlain(s, ur, ui, h);
 }
 
 double L1(DoubleWord re, DoubleWord im) { return dw::Magnitude(re) + dw::Magnitude(im); }
