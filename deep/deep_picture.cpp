@@ -90,13 +90,20 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
         }
       });
       std::vector<size_t> left;
+      std::vector<std::pair<int, int>> left_pixels;
       for (size_t i = 0; i < pixels.size(); ++i) {
-        if (!decided[i]) left.push_back(i);
+        if (!decided[i]) left.push_back(i), left_pixels.push_back(pixels[i]);
       }
-      InParallel<1>(left.size(), threads, poll, [&](size_t first, size_t) {
-        const size_t i = left[first];
-        const PerturbedCount got = engine.LaterTiers(pixels[i].first, pixels[i].second);
-        if (got.count) out.counts[i] = {*got.count, false}, decided[i] = 1;
+      // Runs of 16 pixels: two groups of lanes, which come back together
+      // after their rebases.
+      constexpr size_t kLater = 16;
+      InParallel<kLater>(left.size(), threads, poll, [&](size_t first, size_t n) {
+        PerturbedCount got[kLater];
+        engine.LaterTiers(&left_pixels[first], n, got);
+        for (size_t j = 0; j < n; ++j) {
+          const size_t i = left[first + j];
+          if (got[j].count) out.counts[i] = {*got[j].count, false}, decided[i] = 1;
+        }
       });
     } else if (engine_only) {
       return std::nullopt;

@@ -26,7 +26,17 @@
 // iterations at a time (Fill), and their bound then with the rounding
 // upward (Bound): each in a function of its own, so that no operation is
 // moved across the change of rounding between them.
+// GCC 12 takes the intrinsics' own undefined starting vectors for values
+// used before they are set.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "deep/bound_check.hpp"
 #include "deep/bound_terms.hpp"
@@ -76,9 +86,9 @@ bool Finite(DoubleWord v) { return std::isfinite(v.hi) && std::isfinite(v.lo); }
 // s moves past each step. A run ends after the view's last iteration, or
 // a point far past every limit (its test escapes or is left), or a step
 // past the doubles' range.
-__attribute__((always_inline)) inline int FillRun(const Tier& t, State& s, Entry* out) {
+__attribute__((always_inline)) inline int FillRun(const Tier& t, State& s, Entry* out, int limit) {
   int n = 0;
-  while (n < kRun && s.alive) {
+  while (n < limit && s.alive) {
     Entry& e = out[n++];
     const DoubleWordPoint& P = s.orbit->DoubleWordAt(s.m);
     e = {s.k, s.orbit, s.m, s.a, s.b, dw::Add(P.X, s.a), dw::Add(P.Y, s.b), false, false, false};
@@ -111,13 +121,15 @@ __attribute__((always_inline)) inline int FillRun(const Tier& t, State& s, Entry
 // the same (once, to nearest), so that the two give the same values. Each
 // is a function of its own (not inlined), so that nothing of it moves
 // across the change of rounding around it.
-__attribute__((noinline, target("fma"))) int FillWithFma(const Tier& t, State& s, Entry* out) {
-  return FillRun(t, s, out);
+__attribute__((noinline, target("fma"))) int FillWithFma(const Tier& t, State& s, Entry* out, int limit) {
+  return FillRun(t, s, out, limit);
 }
-__attribute__((noinline)) int FillPlain(const Tier& t, State& s, Entry* out) { return FillRun(t, s, out); }
-int Fill(const Tier& t, State& s, Entry* out) {
+__attribute__((noinline)) int FillPlain(const Tier& t, State& s, Entry* out, int limit) {
+  return FillRun(t, s, out, limit);
+}
+int Fill(const Tier& t, State& s, Entry* out, int limit = kRun) {
   static const bool fma = __builtin_cpu_supports("fma");
-  return fma ? FillWithFma(t, s, out) : FillPlain(t, s, out);
+  return fma ? FillWithFma(t, s, out, limit) : FillPlain(t, s, out, limit);
 }
 
 enum class Went { kOn, kEscaped, kUndecided, kStayed };
@@ -179,73 +191,355 @@ __attribute__((noinline)) Went Bound(const Tier& t, Bounds& B, const Entry* in, 
   return Went::kOn;
 }
 
-}  // namespace
-
-template <bool kCheck>
-PerturbedCount PerturbationEngine::DoubleWordTier(int J, int I) const {
-  std::optional<BoundCheck> witness;
-  if constexpr (kCheck) witness.emplace(view_.rule, plane_, J, I);
-  BoundCheck* check = kCheck ? &*witness : nullptr;
-  const Offset& ox = column_[static_cast<size_t>(J)];
-  const Offset& oy = row_[static_cast<size_t>(I)];
-  // The start, as StartOf has it, in double-words.
+// A pixel of the tier: its values' state between runs, its bound, and how
+// it went.
+struct Walk {
   State s{};
   Bounds B{};
-  double err;
-  {
-    UpwardRounding up;
-    err = ox.dw_err + oy.dw_err;
-    const auto at = PlaceOf(ox.dw, oy.dw, err);
-    s = {at.orbit, at.m, 1, at.a, at.b, at.p, at.q, true};
-    B = {at.E, 0, at.per_step, 4, 4};
-    B.PQ = dw::Magnitude(s.p) + dw::Magnitude(s.q);
-  }
-  // On past the iterations the view's series skips (each held to the
-  // direct loop in the checking mode), where it skips any.
-  const DoubleWordSkip& skip = *skip_words_.get();
-  if (const std::int64_t skipped = skip.skipped(); skipped > 0) {
-    const bool closest = view_.rule == DeepRule::kConnset2;
-    for (std::int64_t j = 0; check && j < skipped; ++j) {
-      const DoubleWordStart on = skip.At(j, ox.dw, oy.dw, err);
-      check->Hold(s.k + j, *s.orbit, s.m + j, on.a, on.b, on.E);
-      check->Decided(s.k + j, false, closest ? skip.MLow(j + 1) : B.M_lo, closest ? skip.MHigh(j + 1) : B.M_hi);
-    }
-    const DoubleWordStart on = skip.At(skipped, ox.dw, oy.dw, err);
-    s.m += skipped, s.k += skipped;
-    s.a = on.a, s.b = on.b, B.E = on.E;
-    if (closest) B.M_lo = skip.MLow(skipped), B.M_hi = skip.MHigh(skipped);
-  }
-  const Tier t{view_.rule, view_.N, bounds_, from_zero_.get()};
-  Went turn = Went::kStayed;  // N = 0: no iteration at all
-  std::int64_t at = s.k;
-  Entry run[kRun];
-  while (s.k <= view_.N) {
-    int n;
-    {
-      NearestRounding nearest;
-      n = Fill(t, s, run);
-    }
-    {
-      UpwardRounding up;
-      turn = Bound(t, B, run, n, check, at);
-    }
-    if (turn != Went::kOn) break;
-    if (!s.alive) {
-      turn = Went::kUndecided;
-      break;
-    }
-  }
-  switch (turn) {
-    case Went::kUndecided:
-      return {std::nullopt, at};
-    case Went::kEscaped:
-      return {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(at)};
-    default:
-      return StayedCount(view_.rule, view_.N, B.M_lo, B.M_hi, view_.bits);
+  Went turn = Went::kStayed;  // N below the start: no iteration at all
+  std::int64_t at = 0;
+  bool done = false;
+};
+
+// The bound through the n iterations filled, and whether the pixel ends
+// there: decided, left (its values stopped short of a test), or past N.
+// With the rounding upward.
+void BoundRun(const Tier& t, Walk& w, const Entry* run, int n, BoundCheck* check) {
+  w.turn = Bound(t, w.B, run, n, check, w.at);
+  if (w.turn != Went::kOn) {
+    w.done = true;
+  } else if (!w.s.alive) {
+    w.turn = Went::kUndecided, w.done = true;
+  } else if (!(w.s.k <= t.N)) {
+    w.done = true;
   }
 }
 
-template PerturbedCount PerturbationEngine::DoubleWordTier<true>(int, int) const;
-template PerturbedCount PerturbationEngine::DoubleWordTier<false>(int, int) const;
+// ---- The tier in vector lanes. ----
+// Eight pixels at one reference point have their values filled together,
+// each lane by the scalar FillOne's operations in its order, each rounded
+// once to nearest (the products' fma too, one rounding as in the scalar
+// loop; a negation flips the sign, as the scalar one does), so that each
+// lane's values are those its pixel takes alone. A lane stops filling where
+// the scalar loop would, and stops short of an iteration that rebases,
+// which the scalar loop then takes (the pixels that rebased all go on from
+// the orbit of 0's index 1, together, in lanes again). Each lane's bound is
+// then the scalar Bound over what it filled.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,fma")
+struct Words {
+  __m512d hi, lo;
+};
+inline __m512d Negated(__m512d v) {
+  return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(INT64_MIN)));
+}
+inline Words TwoSumOf(__m512d a, __m512d b) {
+  const __m512d s = _mm512_add_pd(a, b);
+  const __m512d bb = _mm512_sub_pd(s, a);
+  return {s, _mm512_add_pd(_mm512_sub_pd(a, _mm512_sub_pd(s, bb)), _mm512_sub_pd(b, bb))};
+}
+inline Words FastTwoSumOf(__m512d a, __m512d b) {
+  const __m512d s = _mm512_add_pd(a, b);
+  return {s, _mm512_sub_pd(b, _mm512_sub_pd(s, a))};
+}
+inline Words AddOf(Words x, Words y) {
+  const Words s = TwoSumOf(x.hi, y.hi);
+  const Words t = TwoSumOf(x.lo, y.lo);
+  const __m512d c = _mm512_add_pd(s.lo, t.hi);
+  const Words v = FastTwoSumOf(s.hi, c);
+  const __m512d w = _mm512_add_pd(t.lo, v.lo);
+  return FastTwoSumOf(v.hi, w);
+}
+inline Words SubOf(Words x, Words y) { return AddOf(x, {Negated(y.hi), Negated(y.lo)}); }
+inline Words TwiceOf(Words x) {
+  const __m512d two = _mm512_set1_pd(2);
+  return {_mm512_mul_pd(two, x.hi), _mm512_mul_pd(two, x.lo)};
+}
+inline Words MulOf(Words x, Words y) {
+  const __m512d ch = _mm512_mul_pd(x.hi, y.hi);
+  const __m512d cl1 = _mm512_fmadd_pd(x.hi, y.hi, Negated(ch));
+  const __m512d tl0 = _mm512_mul_pd(x.lo, y.lo);
+  const __m512d tl1 = _mm512_fmadd_pd(x.hi, y.lo, tl0);
+  const __m512d cl2 = _mm512_fmadd_pd(x.lo, y.hi, tl1);
+  return FastTwoSumOf(ch, _mm512_add_pd(cl1, cl2));
+}
+// dw::Flushed, lane by lane; `moved` gains the lanes it moved.
+inline Words FlushedOf(Words x, __mmask8& moved) {
+  const __m512d tiny = _mm512_set1_pd(dw::kTiny), zero = _mm512_setzero_pd();
+  const __mmask8 small = _mm512_cmp_pd_mask(_mm512_abs_pd(x.hi), tiny, _CMP_LT_OQ);
+  const __mmask8 lo_nonzero = _mm512_cmp_pd_mask(x.lo, zero, _CMP_NEQ_UQ);
+  const __mmask8 hi_nonzero = _mm512_cmp_pd_mask(x.hi, zero, _CMP_NEQ_UQ);
+  const __mmask8 small_lo =
+      static_cast<__mmask8>(~small & lo_nonzero & _mm512_cmp_pd_mask(_mm512_abs_pd(x.lo), tiny, _CMP_LT_OQ));
+  moved = static_cast<__mmask8>(moved | (small & (hi_nonzero | lo_nonzero)) | small_lo);
+  return {_mm512_mask_mov_pd(x.hi, small, zero), _mm512_mask_mov_pd(x.lo, static_cast<__mmask8>(small | small_lo), zero)};
+}
+inline __mmask8 FiniteOf(Words x) {
+  const __m512d inf = _mm512_set1_pd(HUGE_VAL);
+  return static_cast<__mmask8>(_mm512_cmp_pd_mask(_mm512_abs_pd(x.hi), inf, _CMP_LT_OQ) &
+                               _mm512_cmp_pd_mask(_mm512_abs_pd(x.lo), inf, _CMP_LT_OQ));
+}
+inline Words Broadcast(DoubleWord v) { return {_mm512_set1_pd(v.hi), _mm512_set1_pd(v.lo)}; }
+
+// Where a reference point's fields lie, for the lanes' gathers.
+static_assert(sizeof(DoubleWordPoint) == 64 && offsetof(DoubleWord, lo) == sizeof(double));
+constexpr int kAtX = offsetof(DoubleWordPoint, X), kAtY = offsetof(DoubleWordPoint, Y);
+constexpr int kAtRx = offsetof(DoubleWordPoint, rx), kAtRy = offsetof(DoubleWordPoint, ry);
+constexpr int kLo = offsetof(DoubleWord, lo);
+
+// The eight doubles of one field of the lanes' reference points: each
+// lane's own point, at the address in `at` (DoubleWordPoint, 64 bytes);
+// only the lanes in `in` are read (0 in the others).
+inline __m512d Gathered(__mmask8 in, __m512i at, int offset) {
+  return _mm512_mask_i64gather_pd(_mm512_setzero_pd(), in, _mm512_add_epi64(at, _mm512_set1_epi64(offset)),
+                                  nullptr, 1);
+}
+
+// What the lanes filled in one run, lane j's iteration i at [i][j].
+struct LaneRun {
+  alignas(64) double a_hi[kRun][8], a_lo[kRun][8], b_hi[kRun][8], b_lo[kRun][8];
+  alignas(64) double x_hi[kRun][8], x_lo[kRun][8], y_hi[kRun][8], y_lo[kRun][8];
+  alignas(64) std::int64_t m[kRun][8];
+  __mmask8 on_zero[kRun];  // the test's reference is the orbit of 0
+  __mmask8 rebased[kRun], flushed_rebase[kRun], flushed_step[kRun];
+  int n[8];
+  const ReferenceOrbit* orbit[8];  // each lane's reference before the run
+};
+
+// Up to kRun iterations of the lanes in `busy`, each from its walk's
+// state (its own reference and index), which it leaves as the scalar loop
+// would.
+__attribute__((noinline)) void FillLanes(const Tier& t, Walk* const* lane, __mmask8 busy, LaneRun& run) {
+  const ReferenceOrbit* zero = t.from_zero;
+  const auto address = [](const ReferenceOrbit* orbit) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&orbit->DoubleWordAt(0)));
+  };
+  alignas(64) double v[8][8] = {};
+  alignas(64) std::int64_t k0[8] = {}, m0[8] = {}, base0[8] = {}, last0[8] = {};
+  __mmask8 on_zero = 0;
+  for (int j = 0; j < 8; ++j) {
+    if (!(busy >> j & 1)) continue;
+    const State& s = lane[j]->s;
+    const double lanes[8] = {s.a.hi, s.a.lo, s.b.hi, s.b.lo, s.p.hi, s.p.lo, s.q.hi, s.q.lo};
+    for (int c = 0; c < 8; ++c) v[c][j] = lanes[c];
+    k0[j] = s.k, m0[j] = s.m, base0[j] = address(s.orbit), last0[j] = s.orbit->last();
+    if (s.orbit == zero) on_zero = static_cast<__mmask8>(on_zero | 1u << j);
+    run.orbit[j] = s.orbit;
+    run.n[j] = 0;
+  }
+  Words a{_mm512_load_pd(v[0]), _mm512_load_pd(v[1])}, b{_mm512_load_pd(v[2]), _mm512_load_pd(v[3])};
+  const Words p{_mm512_load_pd(v[4]), _mm512_load_pd(v[5])}, q{_mm512_load_pd(v[6]), _mm512_load_pd(v[7])};
+  __m512i k = _mm512_load_si512(k0), m = _mm512_load_si512(m0);
+  __m512i base = _mm512_load_si512(base0), last = _mm512_load_si512(last0);
+  const __m512i N = _mm512_set1_epi64(t.N), one = _mm512_set1_epi64(1);
+  const __m512i zero_base = _mm512_set1_epi64(address(zero)), zero_last = _mm512_set1_epi64(zero->last());
+  const DoubleWordPoint& Z0 = zero->DoubleWordAt(0);
+  const Words X0 = Broadcast(Z0.X), Y0 = Broadcast(Z0.Y);
+  const __m512d rx0 = _mm512_set1_pd(Z0.rx), ry0 = _mm512_set1_pd(Z0.ry);
+  const __m512d limit = _mm512_set1_pd(64), zerod = _mm512_setzero_pd();
+  __mmask8 active = busy, ended = 0;
+  for (int it = 0; it < kRun && active != 0; ++it) {
+    const __m512i at = _mm512_add_epi64(base, _mm512_slli_epi64(m, 6));
+    Words X{Gathered(active, at, kAtX), Gathered(active, at, kAtX + kLo)};
+    Words Y{Gathered(active, at, kAtY), Gathered(active, at, kAtY + kLo)};
+    const Words x = AddOf(X, a), y = AddOf(Y, b);
+    _mm512_store_pd(run.a_hi[it], a.hi), _mm512_store_pd(run.a_lo[it], a.lo);
+    _mm512_store_pd(run.b_hi[it], b.hi), _mm512_store_pd(run.b_lo[it], b.lo);
+    _mm512_store_pd(run.x_hi[it], x.hi), _mm512_store_pd(run.x_lo[it], x.lo);
+    _mm512_store_pd(run.y_hi[it], y.hi), _mm512_store_pd(run.y_lo[it], y.lo);
+    _mm512_store_si512(run.m[it], m);
+    run.on_zero[it] = on_zero;
+    for (int j = 0; j < 8; ++j) run.n[j] += active >> j & 1;
+    // FillOne's end of filling: the view's last iteration, or a point far
+    // past every limit.
+    const __mmask8 at_N = _mm512_mask_cmpeq_epi64_mask(active, k, N);
+    const __mmask8 near = _mm512_mask_cmp_pd_mask(
+        active, _mm512_add_pd(_mm512_abs_pd(x.hi), _mm512_abs_pd(y.hi)), limit, _CMP_LE_OQ);
+    const __mmask8 stop = static_cast<__mmask8>(active & (at_N | ~near));
+    const __mmask8 go = static_cast<__mmask8>(active & ~stop);
+    // The rebase: the difference becomes the point, against the orbit of 0
+    // at its index 0.
+    const __m512d point = _mm512_add_pd(_mm512_mul_pd(x.hi, x.hi), _mm512_mul_pd(y.hi, y.hi));
+    const __m512d diff = _mm512_add_pd(_mm512_mul_pd(a.hi, a.hi), _mm512_mul_pd(b.hi, b.hi));
+    const __mmask8 rebase = static_cast<__mmask8>(
+        go & (_mm512_cmpeq_epi64_mask(m, last) | _mm512_cmp_pd_mask(point, diff, _CMP_LT_OQ)));
+    __mmask8 moved_rebase = 0, moved_step = 0, finite = 0;
+    if (rebase != 0) {
+      const Words fx = FlushedOf(x, moved_rebase), fy = FlushedOf(y, moved_rebase);
+      a = {_mm512_mask_mov_pd(a.hi, rebase, fx.hi), _mm512_mask_mov_pd(a.lo, rebase, fx.lo)};
+      b = {_mm512_mask_mov_pd(b.hi, rebase, fy.hi), _mm512_mask_mov_pd(b.lo, rebase, fy.lo)};
+      m = _mm512_mask_mov_epi64(m, rebase, _mm512_setzero_si512());
+      base = _mm512_mask_mov_epi64(base, rebase, zero_base);
+      last = _mm512_mask_mov_epi64(last, rebase, zero_last);
+      on_zero = static_cast<__mmask8>(on_zero | rebase);
+      X = {_mm512_mask_mov_pd(X.hi, rebase, X0.hi), _mm512_mask_mov_pd(X.lo, rebase, X0.lo)};
+      Y = {_mm512_mask_mov_pd(Y.hi, rebase, Y0.hi), _mm512_mask_mov_pd(Y.lo, rebase, Y0.lo)};
+    }
+    if (go != 0) {
+      // dw::StepDifference at each lane's point, the rebased lanes' that of
+      // the orbit of 0 at index 0.
+      const __mmask8 read = static_cast<__mmask8>(go & ~rebase);
+      const __m512d rx = _mm512_mask_mov_pd(Gathered(read, at, kAtRx), rebase, rx0);
+      const __m512d ry = _mm512_mask_mov_pd(Gathered(read, at, kAtRy), rebase, ry0);
+      const Words p1 = AddOf(p, {Negated(rx), zerod});
+      const Words q1 = AddOf(q, {Negated(ry), zerod});
+      const Words s = AddOf(TwiceOf(X), a);
+      const Words u = AddOf(TwiceOf(Y), b);
+      const Words a1 = FlushedOf(AddOf(SubOf(MulOf(s, a), MulOf(u, b)), p1), moved_step);
+      const Words b1 = FlushedOf(AddOf(AddOf(MulOf(s, b), MulOf(u, a)), q1), moved_step);
+      a = {_mm512_mask_mov_pd(a.hi, go, a1.hi), _mm512_mask_mov_pd(a.lo, go, a1.lo)};
+      b = {_mm512_mask_mov_pd(b.hi, go, b1.hi), _mm512_mask_mov_pd(b.lo, go, b1.lo)};
+      k = _mm512_mask_add_epi64(k, go, k, one);
+      m = _mm512_mask_add_epi64(m, go, m, one);
+      finite = static_cast<__mmask8>(go & FiniteOf(a) & FiniteOf(b));
+    }
+    run.rebased[it] = rebase;
+    run.flushed_rebase[it] = static_cast<__mmask8>(moved_rebase & rebase);
+    run.flushed_step[it] = static_cast<__mmask8>(moved_step & go);
+    ended = static_cast<__mmask8>(ended | stop | (go & ~finite));
+    active = finite;
+  }
+  alignas(64) double out[4][8];
+  alignas(64) std::int64_t k_now[8], m_now[8];
+  _mm512_store_pd(out[0], a.hi), _mm512_store_pd(out[1], a.lo), _mm512_store_pd(out[2], b.hi);
+  _mm512_store_pd(out[3], b.lo), _mm512_store_si512(k_now, k), _mm512_store_si512(m_now, m);
+  for (int j = 0; j < 8; ++j) {
+    if (!(busy >> j & 1)) continue;
+    State& s = lane[j]->s;
+    s.a = {out[0][j], out[1][j]}, s.b = {out[2][j], out[3][j]};
+    s.k = k_now[j], s.m = m_now[j];
+    if (on_zero >> j & 1) s.orbit = zero;
+    if (ended >> j & 1) s.alive = false;
+  }
+}
+#pragma GCC pop_options
+
+// Lane j's iteration i as the scalar Fill has it.
+Entry EntryOf(const LaneRun& run, int i, int j, std::int64_t k, const ReferenceOrbit* zero) {
+  return {k,
+          (run.on_zero[i] >> j & 1) ? zero : run.orbit[j],
+          run.m[i][j],
+          {run.a_hi[i][j], run.a_lo[i][j]},
+          {run.b_hi[i][j], run.b_lo[i][j]},
+          {run.x_hi[i][j], run.x_lo[i][j]},
+          {run.y_hi[i][j], run.y_lo[i][j]},
+          (run.rebased[i] >> j & 1) != 0,
+          (run.flushed_rebase[i] >> j & 1) != 0,
+          (run.flushed_step[i] >> j & 1) != 0};
+}
+
+}  // namespace
+
+template <bool kCheck>
+void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
+                                        bool lanes, double* last_bounds) const {
+  const Tier t{view_.rule, view_.N, bounds_, from_zero_.get()};
+  // A pixel's start, as StartOf has it, in double-words, moved on past the
+  // iterations the view's series skips (each held to the direct loop in the
+  // checking mode), where it skips any.
+  auto start = [&](int J, int I, BoundCheck* check) {
+    Walk w;
+    const Offset& ox = column_[static_cast<size_t>(J)];
+    const Offset& oy = row_[static_cast<size_t>(I)];
+    double err;
+    {
+      UpwardRounding up;
+      err = ox.dw_err + oy.dw_err;
+      const auto at = PlaceOf(ox.dw, oy.dw, err);
+      w.s = {at.orbit, at.m, 1, at.a, at.b, at.p, at.q, true};
+      w.B = {at.E, 0, at.per_step, 4, 4};
+      w.B.PQ = dw::Magnitude(w.s.p) + dw::Magnitude(w.s.q);
+    }
+    const DoubleWordSkip& skip = *skip_words_.get();
+    if (const std::int64_t skipped = skip.skipped(); skipped > 0) {
+      const bool closest = view_.rule == DeepRule::kConnset2;
+      for (std::int64_t j = 0; check && j < skipped; ++j) {
+        const DoubleWordStart on = skip.At(j, ox.dw, oy.dw, err);
+        check->Hold(w.s.k + j, *w.s.orbit, w.s.m + j, on.a, on.b, on.E);
+        check->Decided(w.s.k + j, false, closest ? skip.MLow(j + 1) : w.B.M_lo,
+                       closest ? skip.MHigh(j + 1) : w.B.M_hi);
+      }
+      const DoubleWordStart on = skip.At(skipped, ox.dw, oy.dw, err);
+      w.s.m += skipped, w.s.k += skipped;
+      w.s.a = on.a, w.s.b = on.b, w.B.E = on.E;
+      if (closest) w.B.M_lo = skip.MLow(skipped), w.B.M_hi = skip.MHigh(skipped);
+    }
+    w.at = w.s.k;
+    w.done = !(w.s.k <= view_.N);
+    return w;
+  };
+  auto outcome = [&](const Walk& w) -> PerturbedCount {
+    switch (w.turn) {
+      case Went::kUndecided:
+        return {std::nullopt, w.at};
+      case Went::kEscaped:
+        return {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(w.at)};
+      default:
+        return StayedCount(view_.rule, view_.N, w.B.M_lo, w.B.M_hi, view_.bits);
+    }
+  };
+  Entry run[kRun];
+  if (!lanes || kCheck) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::optional<BoundCheck> witness;
+      if constexpr (kCheck) witness.emplace(view_.rule, plane_, pixels[i].first, pixels[i].second);
+      BoundCheck* check = kCheck ? &*witness : nullptr;
+      Walk w = start(pixels[i].first, pixels[i].second, check);
+      while (!w.done) {
+        int filled;
+        {
+          NearestRounding nearest;
+          filled = Fill(t, w.s, run);
+        }
+        UpwardRounding up;
+        BoundRun(t, w, run, filled, check);
+      }
+      out[i] = outcome(w);
+      if (last_bounds) last_bounds[i] = w.B.E;
+    }
+    return;
+  }
+  // In lanes: eight pixels at a time, each at its own reference point; a
+  // lane whose pixel ends takes the next.
+  std::vector<Walk> walks;
+  walks.reserve(n);
+  std::vector<Walk*> pool;
+  for (std::size_t i = 0; i < n; ++i) {
+    walks.push_back(start(pixels[i].first, pixels[i].second, nullptr));
+    if (!walks.back().done) pool.push_back(&walks.back());
+  }
+  LaneRun filled;
+  Walk* lane[8] = {};
+  __mmask8 busy = 0;
+  std::size_t next = 0;
+  for (;;) {
+    for (int j = 0; j < 8 && next < pool.size(); ++j) {
+      if (!(busy >> j & 1)) lane[j] = pool[next++], busy = static_cast<__mmask8>(busy | 1u << j);
+    }
+    if (busy == 0) break;
+    std::int64_t k_first[8] = {};
+    for (int j = 0; j < 8; ++j) k_first[j] = (busy >> j & 1) ? lane[j]->s.k : 0;
+    {
+      NearestRounding nearest;
+      FillLanes(t, lane, busy, filled);
+    }
+    UpwardRounding up;
+    for (int j = 0; j < 8; ++j) {
+      if (!(busy >> j & 1)) continue;
+      for (int i = 0; i < filled.n[j]; ++i) run[i] = EntryOf(filled, i, j, k_first[j] + i, t.from_zero);
+      BoundRun(t, *lane[j], run, filled.n[j], nullptr);
+      if (lane[j]->done) busy = static_cast<__mmask8>(busy & ~(1u << j));
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = outcome(walks[i]);
+    if (last_bounds) last_bounds[i] = walks[i].B.E;
+  }
+}
+
+template void PerturbationEngine::DoubleWordTier<true>(const std::pair<int, int>*, std::size_t, PerturbedCount*,
+                                                       bool, double*) const;
+template void PerturbationEngine::DoubleWordTier<false>(const std::pair<int, int>*, std::size_t, PerturbedCount*,
+                                                        bool, double*) const;
 
 }  // namespace fx

@@ -69,8 +69,14 @@ bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
 
 void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
   FirstTier(pixels, n, out);
+  std::vector<std::pair<int, int>> left;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!out[i].count) out[i] = LaterTiers(pixels[i].first, pixels[i].second);
+    if (!out[i].count) left.push_back(pixels[i]);
+  }
+  std::vector<PerturbedCount> got(left.size());
+  LaterTiers(left.data(), left.size(), got.data());
+  for (std::size_t i = 0, j = 0; i < n; ++i) {
+    if (!out[i].count) out[i] = got[j++];
   }
 }
 
@@ -86,13 +92,36 @@ void PerturbationEngine::FirstTier(const std::pair<int, int>* pixels, std::size_
   DoubleTier(pixels, n, out, true);
 }
 
-PerturbedCount PerturbationEngine::LaterTiers(int J, int I) const {
-  if (!usable_) return {};
-  if (wide_tier_) {
-    const PerturbedCount got = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
-    if (got.count) return got;
+void PerturbationEngine::LaterTiers(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
+  if (!usable_) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = {};
+    return;
   }
-  return checking_ ? DoubleWordTier<true>(J, I) : DoubleWordTier<false>(J, I);
+  // The extended tier first where it is tried, then the double-word tier
+  // for the pixels left, together.
+  std::vector<std::pair<int, int>> left;
+  std::vector<std::size_t> whose;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (wide_tier_) {
+      const auto [J, I] = pixels[i];
+      out[i] = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
+      if (out[i].count) continue;
+    }
+    left.push_back(pixels[i]), whose.push_back(i);
+  }
+  std::vector<PerturbedCount> got(left.size());
+  DoubleWordMany(left.data(), left.size(), got.data(), !checking_ && HavePerturbedLanes());
+  for (std::size_t j = 0; j < got.size(); ++j) out[whose[j]] = got[j];
+}
+
+void PerturbationEngine::DoubleWordMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
+                                        bool lanes, double* last_bounds) const {
+  if (!usable_) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = {};
+    return;
+  }
+  checking_ ? DoubleWordTier<true>(pixels, n, out, false, last_bounds)
+            : DoubleWordTier<false>(pixels, n, out, lanes, last_bounds);
 }
 
 void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
@@ -155,13 +184,19 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
 
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
   if (!usable_) return {};
-  const PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
-  return got.count ? got : LaterTiers(J, I);
+  PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
+  if (!got.count) {
+    const std::pair<int, int> pixel{J, I};
+    LaterTiers(&pixel, 1, &got);
+  }
+  return got;
 }
 
 PerturbedCount PerturbationEngine::DoubleWordCount(int J, int I) const {
-  if (!usable_) return {};
-  return checking_ ? DoubleWordTier<true>(J, I) : DoubleWordTier<false>(J, I);
+  const std::pair<int, int> pixel{J, I};
+  PerturbedCount got;
+  DoubleWordMany(&pixel, 1, &got, false);
+  return got;
 }
 
 // A pixel's state before the test of iteration 1, where PlaceOf puts it.

@@ -80,13 +80,19 @@ class PerturbationEngine {
   // double-words' series: a caller that takes the first pass over the
   // whole view first lets that series be made meanwhile.
   void FirstTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
-  PerturbedCount LaterTiers(int J, int I) const;
+  void LaterTiers(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
   // The doubles alone, in the lanes (which must be there) or the scalar
   // loop: the two give the same, which the tests hold.
   void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
-  // The double-word tier alone, from the pixel's start (in the checking
-  // mode, held to the direct loop as every tier is).
+  // The double-word tier alone, from where its series leaves the pixel
+  // (in the checking mode, held to the direct loop as every tier is).
   PerturbedCount DoubleWordCount(int J, int I) const;
+  // The same for n pixels, in the lanes (which must be there; not in the
+  // checking mode) or the scalar loop: the two give the same, and the same
+  // bound bit for bit at each pixel's last iteration (in `last_bounds`
+  // where given), which the tests hold.
+  void DoubleWordMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
+                      double* last_bounds = nullptr) const;
 
  private:
   // From where the view's series leaves the pixel.
@@ -128,9 +134,10 @@ class PerturbationEngine {
   PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
   template <bool kCheck, class T>
   PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
-  // The double-word tier, from the pixel's start (double_word_tier.cpp).
+  // The double-word tier for each of n pixels (double_word_tier.cpp).
   template <bool kCheck>
-  PerturbedCount DoubleWordTier(int J, int I) const;
+  void DoubleWordTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
+                      double* last_bounds) const;
 
   DeepView view_;
   const PixelPlane& plane_;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -262,13 +263,16 @@ TEST(Perturbation, CountsOfAFramesPoints) {
   for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(got.counts[i], want.counts[i]) << i;
 }
 
-// The double-word tier alone, from every pixel's start: each count it
-// gives is the direct loop's, and it decides pixels that the doubles leave
-// (on the tail's view, where the doubles and the extended format leave
-// them).
+// The double-word tier alone, from where its series leaves every pixel:
+// each count it gives is the direct loop's, and it decides pixels that the
+// doubles leave (on the tail's view, where the doubles and the extended
+// format leave them). Its lanes give what its scalar loop gives, pixel for
+// pixel, the whole view at once and in short runs.
 TEST(Perturbation, DoubleWordTierAlone) {
   const std::vector<Case> all = Views();
-  for (size_t which : {size_t{1}, all.size() - 1}) {
+  // The seahorse, the tip 1e-100 (whose differences' low parts fall below
+  // the double-words' floor and are flushed), the tail.
+  for (size_t which : {size_t{1}, size_t{3}, all.size() - 1}) {
     const Case& c = all[which];
     SCOPED_TRACE(c.name);
     const PixelPlane plane(c.view);
@@ -290,8 +294,24 @@ TEST(Perturbation, DoubleWordTierAlone) {
     }
     std::printf("  %-34s double-words decide %d pixels, %d of them the doubles leave\n", c.name, decided, beyond);
     EXPECT_GT(decided, 0);
-    if (which != 1) {
+    if (which == all.size() - 1) {
       EXPECT_GT(beyond, 0);
+    }
+    if (!HavePerturbedLanes()) continue;
+    std::vector<PerturbedCount> scalar(pixels.size());
+    std::vector<double> scalar_E(pixels.size());
+    engine.DoubleWordMany(pixels.data(), pixels.size(), scalar.data(), false, scalar_E.data());
+    for (size_t first : {size_t{0}, size_t{7}}) {
+      for (size_t n : {pixels.size() - first, size_t{1}, size_t{9}, size_t{16}}) {
+        std::vector<PerturbedCount> lanes(n);
+        std::vector<double> lanes_E(n);
+        engine.DoubleWordMany(pixels.data() + first, n, lanes.data(), true, lanes_E.data());
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(lanes[i].count, scalar[first + i].count) << first << " " << n << " " << i;
+          ASSERT_EQ(lanes[i].undecided_at, scalar[first + i].undecided_at) << first << " " << n << " " << i;
+          ASSERT_EQ(std::memcmp(&lanes_E[i], &scalar_E[first + i], sizeof(double)), 0) << first << " " << n << " " << i;
+        }
+      }
     }
   }
 }
