@@ -4,9 +4,10 @@
 // its length, not with the pixels, and kept as the nearest doubles and the
 // nearest extended values, each with a bound of its distance from the
 // exact point.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "deep/big_real.hpp"
 #include "deep/deep_view.hpp"
@@ -50,15 +51,16 @@ class ReferenceOrbit {
   }
   const DoubleWordPoint& DoubleWordAt(std::int64_t i) const { return double_word_[static_cast<size_t>(i)]; }
   // The index of the last point kept; a step from it has no reference.
-  std::int64_t last() const { return static_cast<std::int64_t>(narrow_.size()) - 1; }
+  std::int64_t last() const { return static_cast<std::int64_t>(kept_) - 1; }
   mpfr_srcptr ExactX(std::int64_t i) const { return exact_x_[static_cast<size_t>(i)]; }
   mpfr_srcptr ExactY(std::int64_t i) const { return exact_y_[static_cast<size_t>(i)]; }
 
  private:
-  std::vector<ReferencePoint<double>> narrow_;
-  std::vector<ReferencePoint<long double>> wide_;
-  std::vector<DoubleWordPoint> double_word_;
-  std::vector<BigReal> exact_x_, exact_y_;
+  size_t kept_ = 0;
+  std::unique_ptr<ReferencePoint<double>[]> narrow_;
+  std::unique_ptr<ReferencePoint<long double>[]> wide_;
+  std::unique_ptr<DoubleWordPoint[]> double_word_;
+  BigRealList exact_x_, exact_y_;
 };
 
 }  // namespace fx

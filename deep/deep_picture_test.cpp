@@ -1,0 +1,84 @@
+// A deep view's counts whatever the number of threads that share its runs
+// and the pixels they leave to the direct loop, and the break key met on
+// any of them.
+#include "deep/deep_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace fx {
+namespace {
+
+// 32 × 20 pixels of the seahorse valley where the fast path leaves some
+// to the direct loop.
+DeepView SeahorseTail() {
+  DeepView v;
+  v.rule = DeepRule::kConnset5, v.bits = 128, v.N = 20000, v.WX = 32, v.WY = 20;
+  v.Xmin = "-0.743643887037158704747801834753271652582", v.Xmax = "-0.743643887037158704747316701732927364632";
+  v.Ymin = "0.131825904205311970495959437337519952381", v.Ymax = "0.131825904205311970496257056385139";
+  return v;
+}
+
+// Connset2 at 60 bits, which the fast path does not take: every pixel the
+// direct loop's from the start.
+DeepView BelowTheFastPath() {
+  DeepView v;
+  v.rule = DeepRule::kConnset2, v.bits = 60, v.N = 2000, v.WX = 20, v.WY = 12;
+  v.Xmin = "-1.78", v.Xmax = "-1.73", v.Ymin = "-0.015625", v.Ymax = "0.015625";
+  return v;
+}
+
+TEST(DeepPicture, CountsAreTheSameOnAnyNumberOfThreads) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (const DeepView& view : {SeahorseTail(), BelowTheFastPath()}) {
+    SCOPED_TRACE(testing::Message() << view.bits << " bits");
+    const DeepCounts want = CountDeepView(view, DeepWay::kDirect);
+    const DeepCounts once = CountDeepView(view, DeepWay::kPerturbation, 1);
+    EXPECT_GT(once.direct_pixels, 0);
+    if (view.bits < 64) {
+      EXPECT_EQ(once.direct_pixels, view.WX * view.WY);
+    }
+    for (const int threads : {1, 2, 3, 7, cores, 4 * cores}) {
+      const DeepCounts got = CountDeepView(view, DeepWay::kPerturbation, threads);
+      ASSERT_EQ(got.counts.size(), want.counts.size());
+      for (size_t i = 0; i < want.counts.size(); ++i) ASSERT_EQ(got.counts[i], want.counts[i]) << threads << ": " << i;
+      EXPECT_EQ(got.direct_pixels, once.direct_pixels) << threads;
+    }
+  }
+}
+
+// poll() runs once before each run of pixels, each batch the later tiers
+// take (at least one pixel each, as many as are left when it is taken) and
+// each pixel left to the direct loop; what it throws stops every thread,
+// each after at most the run, batch or pixel it has in hand, and is thrown
+// again.
+TEST(DeepPicture, BreakKeyStopsEveryThread) {
+  const DeepView view = SeahorseTail();
+  const PixelPlane plane(view);
+  const int threads = 4;
+  std::atomic<int> polls{0};
+  const std::optional<DeepCounts> whole =
+      CountDeepFrame(view, plane, DeepWay::kPerturbation, [&] { ++polls; }, threads);
+  ASSERT_TRUE(whole);
+  const int runs = (view.WX * view.WY + 63) / 64;
+  // The tail's view leaves pixels to the later tiers: at least one batch.
+  EXPECT_GT(polls, runs + whole->direct_pixels);
+  EXPECT_LE(polls, runs + view.WX * view.WY + whole->direct_pixels);
+  for (const int at : {1, runs / 2, runs + 1, polls.load()}) {
+    SCOPED_TRACE(at);
+    std::atomic<int> calls{0};
+    auto poll = [&] {
+      if (++calls >= at) throw std::runtime_error("break");
+    };
+    EXPECT_THROW(CountDeepFrame(view, plane, DeepWay::kPerturbation, poll, threads), std::runtime_error);
+    EXPECT_LE(calls, at + threads - 1);
+  }
+}
+
+}  // namespace
+}  // namespace fx
