@@ -151,10 +151,8 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
   whose.resize(n);
   {
     UpwardRounding up;
-    for (std::size_t i = 0; i < n; ++i) {
-      states[i] = SkippedStart<double>(pixels[i].first, pixels[i].second, nullptr);
-      whose[i] = i;
-    }
+    StartsInLanes(pixels, n, states.data());
+    for (std::size_t i = 0; i < n; ++i) whose[i] = i;
   }
   const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
   while (!states.empty()) {
@@ -270,6 +268,35 @@ PixelState<T> PerturbationEngine::SkippedStart(int J, int I, BoundCheck* check) 
   s.a = at.a, s.b = at.b, s.E = at.E;
   if (view_.rule == DeepRule::kConnset2) s.M_lo = skip.MLow(skipped), s.M_hi = skip.MHigh(skipped);
   return s;
+}
+
+// SkippedStart<double> of each of n pixels, the series' starts eight at a
+// time in the lanes (each lane At's, bit for bit). With the rounding
+// upward.
+void PerturbationEngine::StartsInLanes(const std::pair<int, int>* pixels, std::size_t n, PixelState<double>* out) const {
+  const std::int64_t skipped = skip_->skipped();
+  std::size_t i = 0;
+  if (skipped > 0) {
+    for (; i + 8 <= n; i += 8) {
+      double p[8], q[8], err[8];
+      for (std::size_t j = 0; j < 8; ++j) {
+        const auto [J, I] = pixels[i + j];
+        const OffsetIn<double>& ox = column_[static_cast<size_t>(J)].In<double>();
+        const OffsetIn<double>& oy = row_[static_cast<size_t>(I)].In<double>();
+        out[i + j] = StartOf<double>(J, I);
+        p[j] = ox.d, q[j] = oy.d, err[j] = ox.err + oy.err;
+      }
+      SeriesStart<double> at[8];
+      skip_->AtEight(skipped, p, q, err, at);
+      for (std::size_t j = 0; j < 8; ++j) {
+        PixelState<double>& s = out[i + j];
+        s.m += skipped, s.k += skipped;
+        s.a = at[j].a, s.b = at[j].b, s.E = at[j].E;
+        if (view_.rule == DeepRule::kConnset2) s.M_lo = skip_->MLow(skipped), s.M_hi = skip_->MHigh(skipped);
+      }
+    }
+  }
+  for (; i < n; ++i) out[i] = SkippedStart<double>(pixels[i].first, pixels[i].second, nullptr);
 }
 
 template <bool kCheck, class T>

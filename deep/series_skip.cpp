@@ -1,7 +1,11 @@
 #include "deep/series_skip.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "deep/bound_terms.hpp"
 #include "deep/upward_rounding.hpp"
@@ -201,6 +205,57 @@ SeriesStart<T> SeriesSkip<T>::At(std::int64_t j, T p, T q, T err) const {
   for (size_t i = s.eps.size(); i-- > 0;) eps = eps * R + s.eps[i];
   return {wr, wi, (eps + ew) + slope * (err * inv_rho_)};
 }
+
+// The same operations as At's, lane by lane, in its order: no product
+// is fused with a sum, a negation flips the sign, the rounding upward is
+// the processor's, which the lanes honour as the scalar operations do, and
+// std::min(v, 1) is 1 where 1 < v, else v.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+namespace {
+inline __m512d Negated8(__m512d v) {
+  return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(INT64_MIN)));
+}
+inline __m512d L1x8(__m512d re, __m512d im) { return _mm512_add_pd(_mm512_abs_pd(re), _mm512_abs_pd(im)); }
+inline __m512d All8(double v) { return _mm512_set1_pd(v); }
+}  // namespace
+
+template <>
+void SeriesSkip<double>::AtEight(std::int64_t j, const double* p, const double* q, const double* err,
+                                 SeriesStart<double>* out) const {
+  const Series& s = Step(j);
+  constexpr double kUlp = bound::Format<double>::kUlp;
+  constexpr double kProduct = 2 * kUlp + 4 * kUlp * kUlp;
+  constexpr double kSix = 6 * Constants<double>::kEta;
+  const __m512d inv_rho = All8(inv_rho_);
+  const __m512d ur = _mm512_mul_pd(_mm512_loadu_pd(p), inv_rho), ui = _mm512_mul_pd(_mm512_loadu_pd(q), inv_rho);
+  const __m512d U = L1x8(ur, ui);
+  __m512d wr = All8(s.re[kD]), wi = All8(s.im[kD]), ew = _mm512_setzero_pd();
+  double slope = kD * L1(s.re[kD], s.im[kD]);
+  for (int i = kD - 1; i >= 0; --i) {
+    const __m512d mr = _mm512_add_pd(_mm512_mul_pd(ur, wr), Negated8(_mm512_mul_pd(ui, wi)));
+    const __m512d mi = _mm512_add_pd(_mm512_mul_pd(ur, wi), _mm512_mul_pd(ui, wr));
+    const __m512d em =
+        _mm512_add_pd(_mm512_mul_pd(U, ew), _mm512_add_pd(_mm512_mul_pd(All8(kProduct), _mm512_mul_pd(U, L1x8(wr, wi))), All8(kSix)));
+    if (i == 0) {
+      wr = mr, wi = mi, ew = em;
+      break;
+    }
+    wr = _mm512_add_pd(All8(s.re[static_cast<size_t>(i)]), mr), wi = _mm512_add_pd(All8(s.im[static_cast<size_t>(i)]), mi);
+    ew = _mm512_add_pd(em, _mm512_mul_pd(All8(kUlp), L1x8(wr, wi)));
+    slope = slope + i * L1(s.re[static_cast<size_t>(i)], s.im[static_cast<size_t>(i)]);
+  }
+  const __m512d shift = _mm512_mul_pd(_mm512_loadu_pd(err), inv_rho);
+  const __m512d v = _mm512_add_pd(U, shift), one = All8(1);
+  const __m512d R = _mm512_mask_mov_pd(v, _mm512_cmp_pd_mask(one, v, _CMP_LT_OQ), one);
+  __m512d eps = _mm512_setzero_pd();
+  for (size_t i = s.eps.size(); i-- > 0;) eps = _mm512_add_pd(_mm512_mul_pd(eps, R), All8(s.eps[i]));
+  const __m512d E = _mm512_add_pd(_mm512_add_pd(eps, ew), _mm512_mul_pd(All8(slope), shift));
+  alignas(64) double re[8], im[8], bound[8];
+  _mm512_store_pd(re, wr), _mm512_store_pd(im, wi), _mm512_store_pd(bound, E);
+  for (int k = 0; k < 8; ++k) out[k] = {re[k], im[k], bound[k]};
+}
+#pragma GCC pop_options
 
 template class SeriesSkip<double>;
 template class SeriesSkip<long double>;

@@ -83,6 +83,10 @@ class SeriesSkip {
   // one, after j ≤ skipped() steps (j < skipped() only with keep_steps).
   // With the rounding upward, which the caller sets.
   SeriesStart<T> At(std::int64_t j, T p, T q, T err) const;
+  // At for eight pixels at once, in the AVX-512 lanes (double only; the
+  // caller checks the machine has them): each lane's result is At's, bit
+  // for bit.
+  void AtEight(std::int64_t j, const T* p, const T* q, const T* err, SeriesStart<T>* out) const;
   // connset2's bounds of the smallest R of the tests skipped before step j
   // (4 where none).
   T MLow(std::int64_t j) const { return Step(j).M_lo; }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,46 @@ void HoldsOnTheEdge(const Case& c) {
   }
   std::printf("  %-32s %-11s skips %6lld, distance up to %.2g of its bound\n", c.name, F::kName,
               static_cast<long long>(skip.skipped()), worst);
+}
+
+// The lanes' start (AtEight) against At, bit for bit, at every step kept:
+// points on the edge and past it with their error (where R is taken at
+// 1), at 0 and −0, far inside, and subnormal offsets.
+TEST(SeriesSkip, EightAtOnceAreAtBitForBit) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512dq")) GTEST_SKIP() << "no AVX-512 here";
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const unsigned L = EscapeLimit(c.rule);
+    BigReal sx(c.bits), sy(c.bits), cx(c.bits), cy(c.bits);
+    mpfr_set_str(sx, c.sx, 10, MPFR_RNDN), mpfr_set_str(sy, c.sy, 10, MPFR_RNDN);
+    mpfr_set_str(cx, c.cx, 10, MPFR_RNDN), mpfr_set_str(cy, c.cy, 10, MPFR_RNDN);
+    const ViewBounds vb = BoundsOf(c.bits, L, 4);
+    const ReferenceOrbit orbit(sx, sy, cx, cy, L, c.N, true, vb);
+    const double rho = std::ldexp(1.0, c.rho_exp);
+    const SeriesSkip<double> skip(orbit, 0, !IsJulia(c.rule), c.rule != DeepRule::kConnset5, rho * 0.75, c.N, vb, true);
+    if (skip.skipped() == 0) continue;
+    const double u[][2] = {{1, 0},  {-0.5, -0.5}, {0, 0},      {-0.0, 0},  {0.25, -0.75}, {1e-3, 2e-3},
+                           {0, -1}, {0x1p-1070, 0}, {-0.3, 0.1}, {0.9, 0.1}, {0.7, -0.3},   {-1, -0.0}};
+    const double errs[] = {0, rho * 0x1p-40, rho * 0.5, 0x1p-1074};
+    UpwardRounding up;
+    for (std::int64_t j : {std::int64_t{0}, skip.skipped() / 2, skip.skipped()}) {
+      for (double err : errs) {
+        double p[8], q[8], e[8];
+        for (size_t first = 0; first < std::size(u); first += 4) {
+          for (size_t k = 0; k < 8; ++k) {
+            const auto& v = u[(first + k) % std::size(u)];
+            p[k] = rho * v[0], q[k] = rho * v[1], e[k] = k % 2 ? err : 0;
+          }
+          SeriesStart<double> eight[8];
+          skip.AtEight(j, p, q, e, eight);
+          for (size_t k = 0; k < 8; ++k) {
+            const SeriesStart<double> one = skip.At(j, p[k], q[k], e[k]);
+            ASSERT_EQ(std::memcmp(&one, &eight[k], sizeof one), 0) << "step " << j << ", lane " << k;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(SeriesSkip, HoldsOnTheEdgeOfItsDiscAtEveryStepItSkips) {
