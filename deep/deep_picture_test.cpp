@@ -11,18 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "deep/tail_view_test.hpp"
+
 namespace fx {
 namespace {
-
-// 32 × 20 pixels of the seahorse valley where the fast path leaves some
-// to the direct loop.
-DeepView SeahorseTail() {
-  DeepView v;
-  v.rule = DeepRule::kConnset5, v.bits = 128, v.N = 20000, v.WX = 32, v.WY = 20;
-  v.Xmin = "-0.743643887037158704747801834753271652582", v.Xmax = "-0.743643887037158704747316701732927364632";
-  v.Ymin = "0.131825904205311970495959437337519952381", v.Ymax = "0.131825904205311970496257056385139";
-  return v;
-}
 
 // Connset2 at 60 bits, which the fast path does not take: every pixel the
 // direct loop's from the start.
@@ -69,7 +61,11 @@ TEST(DeepPicture, BreakKeyStopsEveryThread) {
   // The tail's view leaves pixels to the later tiers: at least one batch.
   EXPECT_GT(polls, runs + whole->direct_pixels);
   EXPECT_LE(polls, runs + view.WX * view.WY + whole->direct_pixels);
-  for (const int at : {1, runs / 2, runs + 1, polls.load()}) {
+  // The last: a poll past every run and one batch, which every count of
+  // the view reaches (how many batches there are depends on when each is
+  // taken).
+  const int late = runs + 1 + static_cast<int>(whole->direct_pixels);
+  for (const int at : {1, runs / 2, runs + 1, late}) {
     SCOPED_TRACE(at);
     std::atomic<int> calls{0};
     auto poll = [&] {

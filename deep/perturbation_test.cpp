@@ -17,6 +17,7 @@
 
 #include "deep/deep_picture.hpp"
 #include "deep/perturbation_lanes.hpp"
+#include "deep/tail_view_test.hpp"
 
 namespace fx {
 namespace {
@@ -98,16 +99,6 @@ DeepView AroundBeta(DeepRule rule, long bits, const char* A, const char* B, cons
   DeepView view = Around(rule, bits, re, im, width, N);
   view.A = A, view.B = B;
   return view;
-}
-
-// 32 × 20 pixels of the seahorse valley, 1e-20 wide at 640 × 400: pixels
-// the doubles and the extended format leave.
-DeepView SeahorseTail() {
-  DeepView v;
-  v.rule = DeepRule::kConnset5, v.bits = 128, v.N = 20000, v.WX = 32, v.WY = 20;
-  v.Xmin = "-0.743643887037158704747801834753271652582", v.Xmax = "-0.743643887037158704747316701732927364632";
-  v.Ymin = "0.131825904205311970495959437337519952381", v.Ymax = "0.131825904205311970496257056385139";
-  return v;
 }
 
 struct Case {
