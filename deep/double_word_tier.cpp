@@ -28,8 +28,10 @@
 // moved across the change of rounding between them.
 // GCC 12 takes the intrinsics' own undefined starting vectors for values
 // used before they are set.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cmath>
@@ -225,24 +227,25 @@ void BoundRun(const Tier& t, Walk& w, const Entry* run, int n, BoundCheck* check
 // which the scalar loop then takes (the pixels that rebased all go on from
 // the orbit of 0's index 1, together, in lanes again). Each lane's bound is
 // then the scalar Bound over what it filled.
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,fma")
+// The lanes' functions alone are compiled for AVX-512 and FMA; they run
+// only where HavePerturbedLanes() finds them.
+#define FX_AVX512 __attribute__((target("avx512f,avx512dq,fma")))
 struct Words {
   __m512d hi, lo;
 };
-inline __m512d Negated(__m512d v) {
+FX_AVX512 inline __m512d Negated(__m512d v) {
   return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(INT64_MIN)));
 }
-inline Words TwoSumOf(__m512d a, __m512d b) {
+FX_AVX512 inline Words TwoSumOf(__m512d a, __m512d b) {
   const __m512d s = _mm512_add_pd(a, b);
   const __m512d bb = _mm512_sub_pd(s, a);
   return {s, _mm512_add_pd(_mm512_sub_pd(a, _mm512_sub_pd(s, bb)), _mm512_sub_pd(b, bb))};
 }
-inline Words FastTwoSumOf(__m512d a, __m512d b) {
+FX_AVX512 inline Words FastTwoSumOf(__m512d a, __m512d b) {
   const __m512d s = _mm512_add_pd(a, b);
   return {s, _mm512_sub_pd(b, _mm512_sub_pd(s, a))};
 }
-inline Words AddOf(Words x, Words y) {
+FX_AVX512 inline Words AddOf(Words x, Words y) {
   const Words s = TwoSumOf(x.hi, y.hi);
   const Words t = TwoSumOf(x.lo, y.lo);
   const __m512d c = _mm512_add_pd(s.lo, t.hi);
@@ -250,12 +253,12 @@ inline Words AddOf(Words x, Words y) {
   const __m512d w = _mm512_add_pd(t.lo, v.lo);
   return FastTwoSumOf(v.hi, w);
 }
-inline Words SubOf(Words x, Words y) { return AddOf(x, {Negated(y.hi), Negated(y.lo)}); }
-inline Words TwiceOf(Words x) {
+FX_AVX512 inline Words SubOf(Words x, Words y) { return AddOf(x, {Negated(y.hi), Negated(y.lo)}); }
+FX_AVX512 inline Words TwiceOf(Words x) {
   const __m512d two = _mm512_set1_pd(2);
   return {_mm512_mul_pd(two, x.hi), _mm512_mul_pd(two, x.lo)};
 }
-inline Words MulOf(Words x, Words y) {
+FX_AVX512 inline Words MulOf(Words x, Words y) {
   const __m512d ch = _mm512_mul_pd(x.hi, y.hi);
   const __m512d cl1 = _mm512_fmadd_pd(x.hi, y.hi, Negated(ch));
   const __m512d tl0 = _mm512_mul_pd(x.lo, y.lo);
@@ -264,7 +267,7 @@ inline Words MulOf(Words x, Words y) {
   return FastTwoSumOf(ch, _mm512_add_pd(cl1, cl2));
 }
 // dw::Flushed, lane by lane; `moved` gains the lanes it moved.
-inline Words FlushedOf(Words x, __mmask8& moved) {
+FX_AVX512 inline Words FlushedOf(Words x, __mmask8& moved) {
   const __m512d tiny = _mm512_set1_pd(dw::kTiny), zero = _mm512_setzero_pd();
   const __mmask8 small = _mm512_cmp_pd_mask(_mm512_abs_pd(x.hi), tiny, _CMP_LT_OQ);
   const __mmask8 lo_nonzero = _mm512_cmp_pd_mask(x.lo, zero, _CMP_NEQ_UQ);
@@ -274,12 +277,12 @@ inline Words FlushedOf(Words x, __mmask8& moved) {
   moved = static_cast<__mmask8>(moved | (small & (hi_nonzero | lo_nonzero)) | small_lo);
   return {_mm512_mask_mov_pd(x.hi, small, zero), _mm512_mask_mov_pd(x.lo, static_cast<__mmask8>(small | small_lo), zero)};
 }
-inline __mmask8 FiniteOf(Words x) {
+FX_AVX512 inline __mmask8 FiniteOf(Words x) {
   const __m512d inf = _mm512_set1_pd(HUGE_VAL);
   return static_cast<__mmask8>(_mm512_cmp_pd_mask(_mm512_abs_pd(x.hi), inf, _CMP_LT_OQ) &
                                _mm512_cmp_pd_mask(_mm512_abs_pd(x.lo), inf, _CMP_LT_OQ));
 }
-inline Words Broadcast(DoubleWord v) { return {_mm512_set1_pd(v.hi), _mm512_set1_pd(v.lo)}; }
+FX_AVX512 inline Words Broadcast(DoubleWord v) { return {_mm512_set1_pd(v.hi), _mm512_set1_pd(v.lo)}; }
 
 // Where a reference point's fields lie, for the lanes' gathers.
 static_assert(sizeof(DoubleWordPoint) == 64 && offsetof(DoubleWord, lo) == sizeof(double));
@@ -290,7 +293,7 @@ constexpr int kLo = offsetof(DoubleWord, lo);
 // The eight doubles of one field of the lanes' reference points: each
 // lane's own point, at the address in `at` (DoubleWordPoint, 64 bytes);
 // only the lanes in `in` are read (0 in the others).
-inline __m512d Gathered(__mmask8 in, __m512i at, int offset) {
+FX_AVX512 inline __m512d Gathered(__mmask8 in, __m512i at, int offset) {
   return _mm512_mask_i64gather_pd(_mm512_setzero_pd(), in, _mm512_add_epi64(at, _mm512_set1_epi64(offset)),
                                   nullptr, 1);
 }
@@ -309,7 +312,7 @@ struct LaneRun {
 // Up to kRun iterations of the lanes in `busy`, each from its walk's
 // state (its own reference and index), which it leaves as the scalar loop
 // would.
-__attribute__((noinline)) void FillLanes(const Tier& t, Walk* const* lane, __mmask8 busy, LaneRun& run) {
+__attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* lane, __mmask8 busy, LaneRun& run) {
   const ReferenceOrbit* zero = t.from_zero;
   const auto address = [](const ReferenceOrbit* orbit) {
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&orbit->DoubleWordAt(0)));
@@ -412,7 +415,8 @@ __attribute__((noinline)) void FillLanes(const Tier& t, Walk* const* lane, __mma
     if (ended >> j & 1) s.alive = false;
   }
 }
-#pragma GCC pop_options
+
+#undef FX_AVX512
 
 // Lane j's iteration i as the scalar Fill has it.
 Entry EntryOf(const LaneRun& run, int i, int j, std::int64_t k, const ReferenceOrbit* zero) {

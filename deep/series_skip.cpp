@@ -210,18 +210,18 @@ SeriesStart<T> SeriesSkip<T>::At(std::int64_t j, T p, T q, T err) const {
 // is fused with a sum, a negation flips the sign, the rounding upward is
 // the processor's, which the lanes honour as the scalar operations do, and
 // std::min(v, 1) is 1 where 1 < v, else v.
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq")
+// Compiled for AVX-512 alone; called only where the lanes run.
+#define FX_AVX512 __attribute__((target("avx512f,avx512dq")))
 namespace {
-inline __m512d Negated8(__m512d v) {
+FX_AVX512 inline __m512d Negated8(__m512d v) {
   return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), _mm512_set1_epi64(INT64_MIN)));
 }
-inline __m512d L1x8(__m512d re, __m512d im) { return _mm512_add_pd(_mm512_abs_pd(re), _mm512_abs_pd(im)); }
-inline __m512d All8(double v) { return _mm512_set1_pd(v); }
+FX_AVX512 inline __m512d L1x8(__m512d re, __m512d im) { return _mm512_add_pd(_mm512_abs_pd(re), _mm512_abs_pd(im)); }
+FX_AVX512 inline __m512d All8(double v) { return _mm512_set1_pd(v); }
 }  // namespace
 
 template <>
-void SeriesSkip<double>::AtEight(std::int64_t j, const double* p, const double* q, const double* err,
+FX_AVX512 void SeriesSkip<double>::AtEight(std::int64_t j, const double* p, const double* q, const double* err,
                                  SeriesStart<double>* out) const {
   const Series& s = Step(j);
   constexpr double kUlp = bound::Format<double>::kUlp;
@@ -255,7 +255,8 @@ void SeriesSkip<double>::AtEight(std::int64_t j, const double* p, const double* 
   _mm512_store_pd(re, wr), _mm512_store_pd(im, wi), _mm512_store_pd(bound, E);
   for (int k = 0; k < 8; ++k) out[k] = {re[k], im[k], bound[k]};
 }
-#pragma GCC pop_options
+
+#undef FX_AVX512
 
 template class SeriesSkip<double>;
 template class SeriesSkip<long double>;
