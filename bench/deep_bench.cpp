@@ -9,9 +9,11 @@
 // "direct_pct", the share of the pixels the direct loop computed. The case
 // fast_1 runs the fast path on one core (the seahorse view's middle 40
 // rows), and "double_lanes" gives the rate of plain double lanes (z² + c, no
-// bound) on one core, on the classic view at N = 10000, for comparison.
+// bound) on the classic view at N = 10000, for comparison: fast_1 on one
+// core, fast_all the rate a core with every core running them at once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -114,10 +116,32 @@ void BM_DoubleLanes(benchmark::State& state) {
   }
 }
 
+// The same rows on every core at once, each thread its own copy.
+void BM_DoubleLanesAll(benchmark::State& state) {
+  if (!HavePerturbedLanes()) {
+    state.SkipWithError("no AVX-512 here");
+    return;
+  }
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : state) {
+    std::vector<double> its(static_cast<size_t>(cores));
+    const double t0 = Seconds();
+    std::vector<std::thread> crew;
+    for (int c = 0; c < cores; ++c) crew.emplace_back([&its, c] { its[static_cast<size_t>(c)] = DoubleLanesIterations(8); });
+    for (std::thread& t : crew) t.join();
+    const double t = Seconds() - t0;
+    double all = 0;
+    for (double v : its) all += v;
+    state.SetIterationTime(t);
+    state.counters["iters_per_s_core"] = all / t / cores;
+  }
+}
+
 BENCHMARK(BM_Seahorse)->Name("deep_seahorse_1e-20/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeahorseOneCore)->Name("deep_seahorse_1e-20/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tip)->Name("deep_tip_1e-100/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoubleLanes)->Name("double_lanes/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoubleLanesAll)->Name("double_lanes/fast_all")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fx

@@ -139,16 +139,22 @@ awk '
 # core (ms) with the direct loop's time for the whole view on every core as
 # that repetition estimated it (from every 53rd pixel), their ratio, the
 # share of pixels the direct loop computed, the fast path's iterations a
-# second a core on every core and on one, and plain double lanes' rate on
-# one core over each; "same" says whether every sampled pixel was the
-# direct loop's.
+# second a core on every core and on one, and plain double lanes' rate a
+# core over each, theirs on every core over the one on every core and
+# theirs on one core over the one on one; "same" says whether every sampled
+# pixel was the direct loop's.
 echo
 awk '
   function flush() {
     if (name == "" || aggregate) return
     n = split(name, part, "/")
     view = part[1]; way = part[2]
-    if (view == "double_lanes") { if (err == "" && (lanes == "" || rate > lanes)) lanes = rate; return }
+    if (view == "double_lanes") {
+      if (err != "") return
+      if (way == "fast_all") { if (lanes_all == "" || rate > lanes_all) lanes_all = rate; return }
+      if (lanes == "" || rate > lanes) lanes = rate
+      return
+    }
     if (!(view in seen)) { seen[view] = 1; order[++views] = view }
     if (err != "") wrong[view] = 1
     if (way == "fast_1") { if (!(view in one) || rate > one[view]) one[view] = rate; return }
@@ -183,8 +189,9 @@ awk '
              have ? sprintf("%.1f", ms[v]) : "-", have ? sprintf("%.1f", direct[v]) : "-", \
              have ? over(direct[v], ms[v]) : "-", have ? sprintf("%.2f", pct[v]) : "-", \
              have ? mega(all[v]) : "-", (v in one) ? mega(one[v]) : "-", \
-             have ? over(lanes, all[v]) : "-", (v in one) ? over(lanes, one[v]) : "-", (v in wrong) ? "NO" : "yes"
+             have ? over(lanes_all, all[v]) : "-", (v in one) ? over(lanes, one[v]) : "-", (v in wrong) ? "NO" : "yes"
     }
-    printf "plain double lanes of z² + c, one core: %s M iterations a second a core\n", mega(lanes)
+    printf "plain double lanes of z² + c, M iterations a second a core: %s on one core, %s on every core\n", \
+           mega(lanes), mega(lanes_all)
   }
 ' "${deep_json[@]}"
