@@ -34,4 +34,18 @@ class BoundCheck {
   int J_, I_;
 };
 
+// The first `skipped` tests as a view's series has them, the pixel at
+// offset (p, q) within err, from iteration k at index m of orbit: each
+// point within the series' bound, each test staying, and connset2's M
+// (`closest`) within the series' bounds of it, else within M_lo and M_hi.
+template <class Skip, class V, class T>
+void HoldSkipped(BoundCheck& check, const Skip& skip, std::int64_t skipped, const ReferenceOrbit& orbit,
+                 std::int64_t k, std::int64_t m, V p, V q, T err, bool closest, T M_lo, T M_hi) {
+  for (std::int64_t j = 0; j < skipped; ++j) {
+    const auto at = skip.At(j, p, q, err);
+    check.Hold(k + j, orbit, m + j, at.a, at.b, at.E);
+    check.Decided(k + j, false, closest ? skip.MLow(j + 1) : M_lo, closest ? skip.MHigh(j + 1) : M_hi);
+  }
+}
+
 }  // namespace fx

@@ -193,28 +193,10 @@ TEST(BoundTerms, ViewsOwnStepRounding) {
       std::uniform_real_distribution<double> angle(0, 6.283185307179586);
       for (int i = 0; i < 3000; ++i) {
         // A point at a radius up to √L (a third of them on the edge),
-        // random low bits, then the constant splitting c1 between its parts.
-        const double th = angle(h.g());
-        const double radius =
-            std::sqrt(L) * (i % 3 == 0 ? 1 : std::uniform_real_distribution<double>(0, 1)(h.g()));
-        mpfr_set_d(x, radius * std::cos(th), MPFR_RNDN);
-        mpfr_set_d(y, radius * std::sin(th), MPFR_RNDN);
-        mpfr_add_d(x, x, std::ldexp(h.Value(-20, 0), -60), MPFR_RNDN);
-        mpfr_add_d(y, y, std::ldexp(h.Value(-20, 0), -90), MPFR_RNDN);
-        const double share = std::uniform_real_distribution<double>(0, 1)(h.g());
-        mpfr_set_d(cx, (h.Chance(0.5) ? -c1 : c1) * share, MPFR_RNDN);
-        mpfr_set_d(cy, (h.Chance(0.5) ? -c1 : c1) * (1 - share), MPFR_RNDN);
-        mpfr_nextbelow(cx);
-        mpfr_add_d(cx, cx, std::ldexp(h.Value(-20, 0), -70), MPFR_RNDZ);
-        orbit.StartAt(x, y, cx, cy);
-        if (orbit.Test()) continue;  // past the limit: a step that is never taken
-        orbit.Step();
-        // The exact step.
-        mpfr_sqr(ex, x, MPFR_RNDN), mpfr_sqr(t, y, MPFR_RNDN), mpfr_sub(ex, ex, t, MPFR_RNDN);
-        mpfr_add(ex, ex, cx, MPFR_RNDN);
-        mpfr_mul(ey, x, y, MPFR_RNDN), mpfr_mul_2ui(ey, ey, 1, MPFR_RNDN), mpfr_add(ey, ey, cy, MPFR_RNDN);
-        mpfr_sub(ex, orbit.x(), ex, MPFR_RNDN);
-        mpfr_sub(ey, orbit.y(), ey, MPFR_RNDN);
+        // random low bits, then the constant splitting c1 between its parts;
+        // the step's own rounding, against the exact step.
+        StepPointOf(h, i, angle(h.g()), L, c1, x, y, cx, cy);
+        if (!OwnStepErrorOf(orbit, x, y, cx, cy, ex, ey, t)) continue;  // past the limit: never taken
         mpfr_hypot(t, ex, ey, MPFR_RNDD);
         // Each format's bound, at |z|² exactly.
         mpfr_sqr(ex, x, MPFR_RNDU), mpfr_sqr(ey, y, MPFR_RNDU), mpfr_add(ex, ex, ey, MPFR_RNDU);

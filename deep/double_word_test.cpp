@@ -261,23 +261,9 @@ TEST(DoubleWord, OwnStepRoundingClose) {
       for (int i = 0; i < 3000; ++i) {
         const double th = i % 4 == 0 ? (2 * (i % 8) + 1) * 0.39269908169872414
                                      : std::uniform_real_distribution<double>(0, 6.283185307179586)(h.g());
-        const double radius = std::sqrt(L) * (i % 3 == 0 ? 1 : std::uniform_real_distribution<double>(0, 1)(h.g()));
-        mpfr_set_d(x, radius * std::cos(th), MPFR_RNDN), mpfr_set_d(y, radius * std::sin(th), MPFR_RNDN);
-        mpfr_add_d(x, x, std::ldexp(h.Value(-20, 0), -60), MPFR_RNDN);
-        mpfr_add_d(y, y, std::ldexp(h.Value(-20, 0), -90), MPFR_RNDN);
-        const double share = std::uniform_real_distribution<double>(0, 1)(h.g());
-        mpfr_set_d(cx, (h.Chance(0.5) ? -c1 : c1) * share, MPFR_RNDN);
-        mpfr_set_d(cy, (h.Chance(0.5) ? -c1 : c1) * (1 - share), MPFR_RNDN);
-        mpfr_nextbelow(cx);
-        mpfr_add_d(cx, cx, std::ldexp(h.Value(-20, 0), -70), MPFR_RNDZ);
-        orbit.StartAt(x, y, cx, cy);
-        if (orbit.Test()) continue;
-        orbit.Step();
-        mpfr_sqr(ex, x, MPFR_RNDN), mpfr_sqr(t, y, MPFR_RNDN), mpfr_sub(ex, ex, t, MPFR_RNDN);
-        mpfr_add(ex, ex, cx, MPFR_RNDN);
-        mpfr_mul(ey, x, y, MPFR_RNDN), mpfr_mul_2ui(ey, ey, 1, MPFR_RNDN), mpfr_add(ey, ey, cy, MPFR_RNDN);
-        mpfr_sub(ex, orbit.x(), ex, MPFR_RNDN), mpfr_abs(ex, ex, MPFR_RNDN);
-        mpfr_sub(ey, orbit.y(), ey, MPFR_RNDN), mpfr_abs(ey, ey, MPFR_RNDN);
+        StepPointOf(h, i, th, L, c1, x, y, cx, cy);
+        if (!OwnStepErrorOf(orbit, x, y, cx, cy, ex, ey, t)) continue;
+        mpfr_abs(ex, ex, MPFR_RNDN), mpfr_abs(ey, ey, MPFR_RNDN);
         mpfr_add(t, ex, ey, MPFR_RNDN);
         mpfr_sqr(ex, x, MPFR_RNDU), mpfr_sqr(ey, y, MPFR_RNDU), mpfr_add(ex, ex, ey, MPFR_RNDU);
         mpfr_mul_d(ex, ex, vb.per_square_close, MPFR_RNDU), mpfr_add_d(ex, ex, vb.per_constant, MPFR_RNDU);

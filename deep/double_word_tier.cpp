@@ -457,12 +457,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
     const DoubleWordSkip& skip = *skip_words_.get();
     if (const std::int64_t skipped = skip.skipped(); skipped > 0) {
       const bool closest = view_.rule == DeepRule::kConnset2;
-      for (std::int64_t j = 0; check && j < skipped; ++j) {
-        const DoubleWordStart on = skip.At(j, ox.dw, oy.dw, err);
-        check->Hold(w.s.k + j, *w.s.orbit, w.s.m + j, on.a, on.b, on.E);
-        check->Decided(w.s.k + j, false, closest ? skip.MLow(j + 1) : w.B.M_lo,
-                       closest ? skip.MHigh(j + 1) : w.B.M_hi);
-      }
+      if (check) HoldSkipped(*check, skip, skipped, *w.s.orbit, w.s.k, w.s.m, ox.dw, oy.dw, err, closest, w.B.M_lo, w.B.M_hi);
       const DoubleWordStart on = skip.At(skipped, ox.dw, oy.dw, err);
       w.s.m += skipped, w.s.k += skipped;
       w.s.a = on.a, w.s.b = on.b, w.B.E = on.E;

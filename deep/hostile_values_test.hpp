@@ -12,6 +12,7 @@
 #include <random>
 
 #include "deep/big_real.hpp"
+#include "deep/direct_orbit.hpp"
 
 namespace fx {
 
@@ -59,6 +60,38 @@ inline void PointNearLimit(mpfr_ptr zx, mpfr_ptr zy, double th, double s, unsign
 // direct one; where it does not fire, R = X2 + Y2 as the direct loop has
 // it (the M it would store) lies within [lo, hi]; and one whose margin is
 // past 2^-36 is decided.
+// A point z at angle th, radius √L on the edge (every third i) or up to
+// it, with random low bits, and a constant whose parts share c1 between
+// them, just below it: the start of a step the direct loop takes.
+inline void StepPointOf(Hostile& h, int i, double th, unsigned L, double c1, mpfr_ptr x, mpfr_ptr y, mpfr_ptr cx,
+                        mpfr_ptr cy) {
+  const double radius = std::sqrt(L) * (i % 3 == 0 ? 1 : std::uniform_real_distribution<double>(0, 1)(h.g()));
+  mpfr_set_d(x, radius * std::cos(th), MPFR_RNDN), mpfr_set_d(y, radius * std::sin(th), MPFR_RNDN);
+  mpfr_add_d(x, x, std::ldexp(h.Value(-20, 0), -60), MPFR_RNDN);
+  mpfr_add_d(y, y, std::ldexp(h.Value(-20, 0), -90), MPFR_RNDN);
+  const double share = std::uniform_real_distribution<double>(0, 1)(h.g());
+  mpfr_set_d(cx, (h.Chance(0.5) ? -c1 : c1) * share, MPFR_RNDN);
+  mpfr_set_d(cy, (h.Chance(0.5) ? -c1 : c1) * (1 - share), MPFR_RNDN);
+  mpfr_nextbelow(cx);
+  mpfr_add_d(cx, cx, std::ldexp(h.Value(-20, 0), -70), MPFR_RNDZ);
+}
+
+// The direct loop's own rounding of its step from (x, y) under (cx, cy):
+// (ex, ey) its point less the exact step's, each exact (t is scratch).
+// False where the test fires, a step the loop never takes.
+inline bool OwnStepErrorOf(DirectOrbit& orbit, mpfr_srcptr x, mpfr_srcptr y, mpfr_srcptr cx, mpfr_srcptr cy, mpfr_ptr ex,
+                    mpfr_ptr ey, mpfr_ptr t) {
+  orbit.StartAt(x, y, cx, cy);
+  if (orbit.Test()) return false;
+  orbit.Step();
+  mpfr_sqr(ex, x, MPFR_RNDN), mpfr_sqr(t, y, MPFR_RNDN), mpfr_sub(ex, ex, t, MPFR_RNDN);
+  mpfr_add(ex, ex, cx, MPFR_RNDN);
+  mpfr_mul(ey, x, y, MPFR_RNDN), mpfr_mul_2ui(ey, ey, 1, MPFR_RNDN), mpfr_add(ey, ey, cy, MPFR_RNDN);
+  mpfr_sub(ex, orbit.x(), ex, MPFR_RNDN);
+  mpfr_sub(ey, orbit.y(), ey, MPFR_RNDN);
+  return true;
+}
+
 struct Decision {
   bool fires, stays, escapes;
   double hi, lo;

@@ -97,20 +97,22 @@ void PerturbationEngine::LaterTiers(const std::pair<int, int>* pixels, std::size
     for (std::size_t i = 0; i < n; ++i) out[i] = {};
     return;
   }
-  // The extended tier first where it is tried, then the double-word tier
-  // for the pixels left, together.
+  const bool lanes = !checking_ && HavePerturbedLanes();
+  if (!wide_tier_) {
+    DoubleWordMany(pixels, n, out, lanes);
+    return;
+  }
+  // The extended tier first, then the double-word tier for the pixels
+  // left, together.
   std::vector<std::pair<int, int>> left;
   std::vector<std::size_t> whose;
   for (std::size_t i = 0; i < n; ++i) {
-    if (wide_tier_) {
-      const auto [J, I] = pixels[i];
-      out[i] = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
-      if (out[i].count) continue;
-    }
-    left.push_back(pixels[i]), whose.push_back(i);
+    const auto [J, I] = pixels[i];
+    out[i] = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
+    if (!out[i].count) left.push_back(pixels[i]), whose.push_back(i);
   }
   std::vector<PerturbedCount> got(left.size());
-  DoubleWordMany(left.data(), left.size(), got.data(), !checking_ && HavePerturbedLanes());
+  DoubleWordMany(left.data(), left.size(), got.data(), lanes);
   for (std::size_t j = 0; j < got.size(); ++j) out[whose[j]] = got[j];
 }
 
@@ -254,20 +256,20 @@ PixelState<T> PerturbationEngine::SkippedStart(int J, int I, BoundCheck* check) 
   const OffsetIn<T>& oy = row_[static_cast<size_t>(I)].In<T>();
   const T err = ox.err + oy.err;
   if (check) {
-    // Each skipped test as the series has it: the point within its bound,
-    // the test staying, connset2's M within the bounds so far.
-    for (std::int64_t j = 0; j < skipped; ++j) {
-      const SeriesStart<T> at = skip.At(j, ox.d, oy.d, err);
-      check->Hold(s.k + j, *s.orbit, s.m + j, at.a, at.b, at.E);
-      const bool closest = view_.rule == DeepRule::kConnset2;
-      check->Decided(s.k + j, false, closest ? skip.MLow(j + 1) : s.M_lo, closest ? skip.MHigh(j + 1) : s.M_hi);
-    }
+    HoldSkipped(*check, skip, skipped, *s.orbit, s.k, s.m, ox.d, oy.d, err, view_.rule == DeepRule::kConnset2,
+                s.M_lo, s.M_hi);
   }
-  const SeriesStart<T> at = skip.At(skipped, ox.d, oy.d, err);
+  MovedPast(s, skip, skip.At(skipped, ox.d, oy.d, err));
+  return s;
+}
+
+// A start moved on to where the series leaves it, at.
+template <class T>
+void PerturbationEngine::MovedPast(PixelState<T>& s, const SeriesSkip<T>& skip, const SeriesStart<T>& at) const {
+  const std::int64_t skipped = skip.skipped();
   s.m += skipped, s.k += skipped;
   s.a = at.a, s.b = at.b, s.E = at.E;
   if (view_.rule == DeepRule::kConnset2) s.M_lo = skip.MLow(skipped), s.M_hi = skip.MHigh(skipped);
-  return s;
 }
 
 // SkippedStart<double> of each of n pixels, the series' starts eight at a
@@ -288,12 +290,7 @@ void PerturbationEngine::StartsInLanes(const std::pair<int, int>* pixels, std::s
       }
       SeriesStart<double> at[8];
       skip_->AtEight(skipped, p, q, err, at);
-      for (std::size_t j = 0; j < 8; ++j) {
-        PixelState<double>& s = out[i + j];
-        s.m += skipped, s.k += skipped;
-        s.a = at[j].a, s.b = at[j].b, s.E = at[j].E;
-        if (view_.rule == DeepRule::kConnset2) s.M_lo = skip_->MLow(skipped), s.M_hi = skip_->MHigh(skipped);
-      }
+      for (std::size_t j = 0; j < 8; ++j) MovedPast(out[i + j], *skip_, at[j]);
     }
   }
   for (; i < n; ++i) out[i] = SkippedStart<double>(pixels[i].first, pixels[i].second, nullptr);

@@ -123,6 +123,8 @@ class PerturbationEngine {
   // each held to the direct loop in the checking mode.
   template <class T>
   PixelState<T> SkippedStart(int J, int I, BoundCheck* check) const;
+  template <class T>
+  void MovedPast(PixelState<T>& s, const SeriesSkip<T>& skip, const SeriesStart<T>& at) const;
   void StartsInLanes(const std::pair<int, int>* pixels, std::size_t n, PixelState<double>* out) const;
   template <class T>
   std::unique_ptr<SeriesSkip<T>> MadeSkip(bool checking) const;
