@@ -23,7 +23,9 @@ std::vector<PngText> PictureText(std::string_view program, const std::optional<S
     text.push_back({kPrecisionKeyword, PrecisionText(*precision)});
   }
   std::string lines = AnswersText(answers);
-  if (lines.find('\0') == std::string::npos) text.push_back({kAnswersKeyword, std::move(lines)});
+  if (lines.find('\0') == std::string::npos && lines.size() <= kLongestAnswersText) {
+    text.push_back({kAnswersKeyword, std::move(lines)});
+  }
   return text;
 }
 
