@@ -2,10 +2,13 @@
 
 namespace fx {
 
+// The reader takes one CR off a line's end (a CR LF ends a line too): an
+// answer that ends with a CR was a line with one more, and is written so.
 std::string AnswersText(const std::vector<std::string>& answers) {
   std::string text;
   for (const std::string& answer : answers) {
     text += answer;
+    if (!answer.empty() && answer.back() == '\r') text += '\r';
     text += '\n';
   }
   return text;

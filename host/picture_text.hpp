@@ -29,8 +29,8 @@ inline constexpr const char* kPrecisionKeyword = "Precision";
 // to replay the run.
 inline constexpr size_t kLongestAnswersText = 0x7FFFFFFF - 64;
 
-// The answers as the program reads them from a file: each followed by a
-// line feed.
+// The answers as a file the program reads them back from: each followed by
+// a line feed, and by a CR before it where the answer ends with one.
 std::string AnswersText(const std::vector<std::string>& answers);
 
 // The chunks for a run of `program`. Answers holding a zero byte, which no

@@ -119,10 +119,12 @@ TEST(Replay, RedrawsDeepViewsOfTheFastPath) {
 }
 
 // Every picture the programs write replays, whatever its answers: three of
-// a hundred thousand digits.
-TEST(Replay, RedrawsFromAnswersOfAnyLength) {
+// a hundred thousand digits; lines that end with more than one CR, of which
+// the program reads all but the last into the answer.
+TEST(Replay, RedrawsFromAnswersOfAnyLengthAndEnd) {
   const std::string zeros(100000, '0');
   ExpectReplayRedraws("connset5", "8\n8\n-2." + zeros + "\n0.5" + zeros + "\n-1.25" + zeros + "\n1.25\n20\n");
+  ExpectReplayRedraws("connset5", "8\r\r\n8\r\n-2\r\r\r\n0.5\n-1.25\r\n1.25\r\r\n20\r\r");
 }
 
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
