@@ -23,7 +23,7 @@ BoundCheck::BoundCheck(DeepRule rule, const PixelPlane& plane, int J, int I)
       dx_(2 * mpfr_get_prec(plane.X0(0)) + 64),
       dy_(2 * mpfr_get_prec(plane.X0(0)) + 64),
       t_(64),
-      word_(128),
+      word_(53),
       J_(J),
       I_(I) {
   NearestRounding nearest;
@@ -52,9 +52,8 @@ void BoundCheck::Throw(std::int64_t k, double E) const {
 void BoundCheck::Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, dw::DoubleWord a,
                       dw::DoubleWord b, double E) {
   NearestRounding nearest;
-  // hi + lo of a double-word fits in 107 bits: exact in 128.
   auto word = [&](dw::DoubleWord v) {
-    if (mpfr_set_d(word_, v.hi, MPFR_RNDN) != 0 || mpfr_add_d(word_, word_, v.lo, MPFR_RNDN) != 0) {
+    if (!dw::ExactValue(v, word_)) {
       throw std::logic_error("not a double-word at pixel (" + std::to_string(J_) + ", " + std::to_string(I_) + ")");
     }
     return word_.get();

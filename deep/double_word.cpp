@@ -1,5 +1,7 @@
 #include "deep/double_word.hpp"
 
+#include <algorithm>
+
 #include "deep/big_real.hpp"
 
 namespace fx::dw {
@@ -23,6 +25,21 @@ DoubleWord DoubleWordOf(mpfr_srcptr v, double* err) {
   mpfr_abs(e, e, MPFR_RNDN);
   *err = mpfr_get_d(e, MPFR_RNDU);
   return x;
+}
+
+// A finite nonzero double f·2^e (frexp's e) has its bits from 2^(e−1) down
+// to 2^(e−53), a subnormal's no lower: the sum's lie from 2^max(e) (a
+// carry) down to 2^(min(e)−53).
+bool ExactValue(DoubleWord x, mpfr_ptr r) {
+  if (!std::isfinite(x.hi) || !std::isfinite(x.lo)) return false;
+  int e_hi = 0, e_lo = 0;
+  std::frexp(x.hi, &e_hi);
+  std::frexp(x.lo, &e_lo);
+  const bool both = x.hi != 0 && x.lo != 0;
+  mpfr_set_prec(r, both ? std::max(e_hi, e_lo) - std::min(e_hi, e_lo) + 54 : 53);
+  mpfr_set_d(r, x.hi, MPFR_RNDN);
+  mpfr_add_d(r, r, x.lo, MPFR_RNDN);  // exact
+  return mpfr_get_d(r, MPFR_RNDN) == x.hi;
 }
 
 }  // namespace fx::dw

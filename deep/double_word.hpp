@@ -1,7 +1,8 @@
 #pragma once
 // Double-word numbers: a value kept as the unevaluated sum hi + lo of two
-// doubles, |lo| < ulp(hi)/2 (or lo = 0), about 106 bits; the fast path's
-// last tier keeps its difference so.
+// doubles, hi the nearest double to hi + lo (so |lo| ≤ ulp(hi)/2), about
+// 106 bits; the fast path's last tier keeps its difference so. lo may lie
+// far below hi's last bit: hi + lo may need far more than 106 bits.
 //
 // The value arithmetic is always inlined, so that a caller compiled for the
 // FMA instructions takes its products with them.
@@ -108,6 +109,11 @@ inline constexpr double kFlushMove = 0x1p-397;  // 4 · 2·kTiny
 // to v, lo the nearest to v − hi, where that leaves a double-word (not at
 // a tie of hi's half ulp).
 DoubleWord DoubleWordOf(mpfr_srcptr v, double* err);
+
+// r set to hi + lo exactly, at the precision that needs (from the
+// exponents of the two); false where x is no double-word: hi or lo not
+// finite, or hi not the nearest double to the sum.
+bool ExactValue(DoubleWord x, mpfr_ptr r);
 
 // ---- Bound terms, with the rounding upward. ----
 

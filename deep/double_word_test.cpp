@@ -136,6 +136,33 @@ TEST(DoubleWord, StepRounding) {
 // every point of reference orbits through 0 (the copy of period 20 near
 // −2) and into the subnormals, and the pixel's offset far apart, a few
 // ulps apart, with bits below a double-word's, and below the guard.
+// A double-word's exact value however far lo lies below hi's last bit (a
+// step's result may carry one, which the checking mode takes whole), and
+// the pairs that are none refused: lo at or past hi's half ulp on the side
+// of rounding away (a tie where hi is odd; the nearer neighbour below a
+// power of two), a zero hi with a nonzero lo, a value not finite.
+TEST(DoubleWord, ExactValueOfAnySpread) {
+  const double inf = INFINITY, nan = NAN;
+  const struct {
+    double hi, lo;
+    bool word;
+  } table[] = {
+      {1, 0x1p-600, true},           {-0x1.8p-100, 0x1.fffffffffffffp-300, true}, {0x1p1023, 0x1p-1074, true},
+      {-0x1p-1000, -0x1p-1074, true}, {1, 0x1p-53, true},                           {1, -0x1p-54, true},
+      {0, 0, true},                   {-0.0, 0, true},                              {0x1.3p-400, 0, true},
+      {1 + 0x1p-52, 0x1p-53, false},  {1, -0x1.8p-54, false},                       {1, 0.75, false},
+      {1, -1, false},                 {0, 0x1p-300, false},                         {inf, 0, false},
+      {1, nan, false},                {nan, 0, false},                              {-inf, 0x1p-60, false},
+  };
+  BigReal got(2), want(kExact);
+  for (const auto& c : table) {
+    ASSERT_EQ(dw::ExactValue({c.hi, c.lo}, got), c.word) << c.hi << " " << c.lo;
+    if (!c.word) continue;
+    Set(want, {c.hi, c.lo});
+    EXPECT_TRUE(mpfr_equal_p(got, want)) << c.hi << " " << c.lo;
+  }
+}
+
 TEST(DoubleWord, ValuesOfAnyPrecision) {
   BigReal v(300), e(kExact), w(kExact);
   double worst = 0, worst_rho = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <type_traits>
 
 #include "deep/bound_check.hpp"
@@ -26,6 +27,19 @@ double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
   }
   UpwardRounding up;
   return std::fabs(x) + std::fabs(y);
+}
+
+// make()'s result, made on a thread of its own where the system starts
+// one, else by the first thread that asks for it (a process at its limit
+// of threads or of address space may start none). Each series sets the
+// rounding it needs, so either thread makes the same.
+template <class Make>
+auto Beside(Make make) -> std::shared_future<decltype(make())> {
+  try {
+    return std::async(std::launch::async, make).share();
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, std::move(make)).share();
+  }
 }
 
 }  // namespace
@@ -57,11 +71,10 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
   wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
-  skip_words_ = std::async(std::launch::async, [this, checking] { return MadeWordSkip(checking); }).share();
+  skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
-  skip_wide_ = std::async(wide_tier_ ? std::launch::async : std::launch::deferred,
-                          [this, checking] { return MadeSkip<long double>(checking); })
-                   .share();
+  const auto wide = [this, checking] { return MadeSkip<long double>(checking); };
+  skip_wide_ = wide_tier_ ? Beside(wide) : std::async(std::launch::deferred, wide).share();
   usable_ = true;
 }
 

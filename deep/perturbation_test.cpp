@@ -115,6 +115,8 @@ std::vector<Case> Views() {
       {"seahorse 1e-20", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 20000)},
       {"seahorse 1e-20, connset2", Around(R::kConnset2, 128, kSeaX, kSeaY, "1e-20", 20000)},
       {"tip 1e-100", Around(R::kConnset5, 384, "0", "1", "1e-100", 3000)},
+      // Double-words whose low part lies far below the high one's last bit.
+      {"tip 1e-50, 64 wide", Around(R::kConnset5, 180, "0", "1", "1e-50", 1000, 64, 40)},
       {"N = 0", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 0)},
       {"N = 1", Around(R::kConnset2, 128, kSeaX, kSeaY, "1e-20", 1)},
       {"N = 2", Around(R::kConnset5, 128, kSeaX, kSeaY, "1e-20", 2)},

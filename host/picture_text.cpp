@@ -2,10 +2,13 @@
 
 namespace fx {
 
+// The reader takes one CR off a line's end (a CR LF ends a line too): an
+// answer that ends with a CR was a line with one more, and is written so.
 std::string AnswersText(const std::vector<std::string>& answers) {
   std::string text;
   for (const std::string& answer : answers) {
     text += answer;
+    if (!answer.empty() && answer.back() == '\r') text += '\r';
     text += '\n';
   }
   return text;
@@ -23,7 +26,9 @@ std::vector<PngText> PictureText(std::string_view program, const std::optional<S
     text.push_back({kPrecisionKeyword, PrecisionText(*precision)});
   }
   std::string lines = AnswersText(answers);
-  if (lines.find('\0') == std::string::npos) text.push_back({kAnswersKeyword, std::move(lines)});
+  if (lines.find('\0') == std::string::npos && lines.size() <= kLongestAnswersText) {
+    text.push_back({kAnswersKeyword, std::move(lines)});
+  }
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/whole_file.hpp"
@@ -78,9 +79,11 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
       if (setgid(kNobody) != 0) FailStep(report[1], kGroup);
       if (setuid(kNobody) != 0) FailStep(report[1], kUser);
     }
-    if (setup.file_size_limit != RLIM_INFINITY) {
-      const rlimit limit{setup.file_size_limit, setup.file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailStep(report[1], kLimit);
+    for (const auto& [resource, bytes] : {std::pair{RLIMIT_FSIZE, setup.file_size_limit},
+                                         std::pair{RLIMIT_AS, setup.address_space_limit},
+                                         std::pair{RLIMIT_STACK, setup.stack_limit}}) {
+      const rlimit limit{bytes, bytes};
+      if (bytes != RLIM_INFINITY && setrlimit(resource, &limit) != 0) FailStep(report[1], kLimit);
     }
     if (chdir(dir.c_str()) != 0) FailStep(report[1], kDirectory);
     if (setup.time_limit_s > 0) {

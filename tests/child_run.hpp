@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program as program_run does, under conditions a test sets up
-// in the child: a file-size limit, an unprivileged user, a time limit; and
+// in the child: a file-size limit, limits of address space and stack, an
+// unprivileged user, a time limit; and
 // reports what the run cost (its peak memory and time). A run as another user runs a copy of
 // the program that user can reach, wherever the build lies.
 #include <sys/resource.h>
@@ -15,6 +16,10 @@ namespace fx::testing {
 
 struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes a file may grow to (ulimit -f)
+  rlim_t address_space_limit = RLIM_INFINITY;  // bytes of address space (ulimit -v)
+  // Bytes of stack (ulimit -s), which is also the stack each new thread
+  // maps: above the address space limit, no thread can be started.
+  rlim_t stack_limit = RLIM_INFINITY;
   bool unprivileged = false;               // as the user "nobody", when run as root
   std::vector<std::string> args = {};      // the program's arguments
   // Ended by SIGALRM after that long (0: never); then whatever the program

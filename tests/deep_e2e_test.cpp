@@ -1,21 +1,26 @@
 // The z² + c programs at a number of bits as a user runs them: a deep view
 // drawn through the fast path leaves the transcript, the PNG and the plane
 // files that the direct loop leaves (FX_DEEP=direct), and so does a run
-// whose direct loop raises the counter's Overflow.
+// whose direct loop raises the counter's Overflow; and each leaves the same
+// where the system starts no thread for it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/child_run.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx {
 namespace {
 
+using testing::ChildRun;
+using testing::ChildSetup;
 using testing::FilesIn;
 using testing::ProgramRun;
 using testing::RunProgram;
+using testing::RunProgramWith;
 
 struct Case {
   const char* program;
@@ -55,6 +60,38 @@ TEST(DeepRun, TheFastPathLeavesWhatTheDirectLoopLeaves) {
   }
   // The last run is the Overflow's.
   EXPECT_NE(RunWith(kDeepViews[4], nullptr).status, 0);
+}
+
+// A new thread maps a stack as large as the stack limit the process
+// started with (pthread_create(3)): with that above the address space
+// limit, no thread can be started, while the program itself fits in the
+// space. The space is also the runs' memory ceiling.
+ChildSetup NoThreads() {
+  ChildSetup setup;
+  setup.address_space_limit = rlim_t{512} << 20;
+  setup.stack_limit = rlim_t{1} << 30;
+  setup.args = {"--precision", "128"};
+  setup.time_limit_s = 60;  // each view takes well under a second on one thread
+  return setup;
+}
+
+TEST(DeepRun, NoThreadToBeHadLeavesTheSame) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers map far more than the address space allowed";
+#else
+  const ChildSetup setup = NoThreads();
+  for (const Case& c : kDeepViews) {
+    const ProgramRun free = RunWith(c, nullptr);
+    const ChildRun held = RunProgramWith(c.program, c.answers, testing::FreshDirectory(), setup);
+    const testing::DirectoryGuard guards[] = {{free.dir}, {held.dir}};
+    if (held.setup_refused) GTEST_SKIP() << held.setup_failure;
+    ASSERT_EQ(held.setup_failure, "") << c.program;
+    EXPECT_EQ(held.status, free.status) << c.program << ": " << held.err;
+    EXPECT_EQ(held.out, free.out) << c.program;
+    EXPECT_EQ(held.err, free.err) << c.program;
+    EXPECT_TRUE(FilesIn(held.dir) == FilesIn(free.dir)) << c.program;
+  }
+#endif
 }
 
 }  // namespace

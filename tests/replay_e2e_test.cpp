@@ -118,6 +118,15 @@ TEST(Replay, RedrawsDeepViewsOfTheFastPath) {
   ExpectReplayRedraws("fillset11", rabbit, {"--precision", "128"});
 }
 
+// Every picture the programs write replays, whatever its answers: three of
+// a hundred thousand digits; lines that end with more than one CR, of which
+// the program reads all but the last into the answer.
+TEST(Replay, RedrawsFromAnswersOfAnyLengthAndEnd) {
+  const std::string zeros(100000, '0');
+  ExpectReplayRedraws("connset5", "8\n8\n-2." + zeros + "\n0.5" + zeros + "\n-1.25" + zeros + "\n1.25\n20\n");
+  ExpectReplayRedraws("connset5", "8\r\r\n8\r\n-2\r\r\r\n0.5\n-1.25\r\n1.25\r\r\n20\r\r");
+}
+
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
 // directory is as it was.
 TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
@@ -145,7 +154,6 @@ TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {
       {PngFileBytes(GraphicsScreen(8, 8)), "it has no Software text"},
       {good.substr(0, good.size() / 2), "not a whole PNG"},
       {damaged, "the checksum of its tEXt chunk is wrong"},
-      {picture("connset5", std::nullopt, {std::string(300000, '1')}), "more than replay reads"},
       {picture("connset5", std::nullopt, {"8", "8", "\x1b]0;replayed\x07\x1b[2J"}),
        "its Answers text holds a control character (1Bh) in line 3"},
       {picture("rm -rf /", std::nullopt, {"8"}),

@@ -2,8 +2,9 @@
 // every reader of the suite (relief's map, replay's picture, planes2png's
 // plane files, and a map named by a replayed picture): each is refused at
 // once with a message naming it, within a bound of time and memory, and no
-// file is touched. A FIFO with no writer would wait for ever; /dev/zero
-// never ends; a large file of zeros is regular and has no line end.
+// file is touched; so is a picture whose chunk says it is longer than the
+// file. A FIFO with no writer would wait for ever; /dev/zero never ends; a
+// large file of zeros is regular and has no line end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -65,6 +66,10 @@ TEST(UnendingFiles, EveryReaderRefusesThemAtOnce) {
                    "relief: " + zeros_at_line_1 + zeros + "\n" +
                        "replay: zeros.png: relief stopped with exit status 1; the picture was not drawn again\n"});
 
+  // A picture whose Answers chunk says it is 2 GiB long, and the file ends.
+  cases.push_back({"replay's picture whose chunk claims more than it holds", "replay", "", {"claims.png"},
+                   "replay: claims.png: not a whole PNG: it ends inside its tEXt chunk\n"});
+
   const fs::path dir = testing::FreshDirectory();
   const testing::DirectoryGuard guard{dir};
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
@@ -76,6 +81,9 @@ TEST(UnendingFiles, EveryReaderRefusesThemAtOnce) {
     std::ofstream(dir / (name + ".png"), std::ios::binary) << ReliefPicture(name);
   }
   std::ofstream(dir / "zeros.png", std::ios::binary) << ReliefPicture(zeros);
+  const size_t after_header = 8 + 8 + 13 + 4;
+  std::ofstream(dir / "claims.png", std::ios::binary)
+      << ReliefPicture("map.dat").substr(0, after_header) << std::string("\x7f\xff\xff\xf0tEXtAnswers\0map.dat\n", 24);
   const auto before = testing::FilesIn(dir);
   for (const Case& c : cases) {
     testing::ChildSetup setup;

@@ -1,10 +1,12 @@
 #include "tools/picture_record.hpp"
 
+#include <algorithm>
 #include <array>
-#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/picture_text.hpp"
@@ -53,22 +55,24 @@ struct Fault {
   std::string what;
 };
 
-// One chunk as read: its type, the first `kept` bytes of its data (the rest
-// read only for the checksum), its length.
+// One chunk as read: its type, the first bytes of its data (the rest read
+// only for the checksum), its length.
 struct Chunk {
   std::string type;
   std::string data;
   uint32_t length = 0;
 };
 
-// Reads the next chunk, keeping at most `keep` bytes of its data; a damaged
-// or cut-off chunk is a fault.
-Chunk ReadChunk(std::istream& in, size_t keep, int index) {
-  char head[8];
-  if (!Read(in, head, 8)) throw Fault{"not a whole PNG: it ends before its IEND chunk"};
+// Reads the next chunk, keeping the first `head` bytes of its data and then
+// as many in all as keep(chunk) says, given those; a damaged or cut-off
+// chunk is a fault. The data kept grows as it is read, so a chunk that
+// claims more than the file holds takes no more memory than the file.
+Chunk ReadChunk(std::istream& in, size_t head, const std::function<size_t(const Chunk&)>& keep, int index) {
+  char bytes[8];
+  if (!Read(in, bytes, 8)) throw Fault{"not a whole PNG: it ends before its IEND chunk"};
   Chunk chunk;
-  chunk.length = BigEndian(head);
-  chunk.type.assign(head + 4, 4);
+  chunk.length = BigEndian(bytes);
+  chunk.type.assign(bytes + 4, 4);
   const std::string where = "chunk " + std::to_string(index);
   for (char c : chunk.type) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
@@ -78,26 +82,26 @@ Chunk ReadChunk(std::istream& in, size_t keep, int index) {
   if (chunk.length > kLongestChunk) {
     throw Fault{"damaged: " + where + " (" + chunk.type + ") is too long to be a chunk"};
   }
-  uint32_t crc = UpdateCrc(0xFFFFFFFFu, head + 4, 4);
-  const size_t kept = std::min<size_t>(keep, chunk.length);
-  chunk.data.resize(kept);
-  if (!Read(in, chunk.data.data(), kept)) {
-    throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
-  }
-  crc = UpdateCrc(crc, chunk.data.data(), kept);
+  uint32_t crc = UpdateCrc(0xFFFFFFFFu, bytes + 4, 4);
+  const auto cut_off = [&] { return Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"}; };
   std::vector<char> block(1 << 16);
-  for (size_t left = chunk.length - kept; left > 0;) {
-    const size_t n = std::min(left, block.size());
-    if (!Read(in, block.data(), n)) {
-      throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
+  size_t kept = std::min<size_t>(head, chunk.length);
+  bool asked = false;
+  for (size_t done = 0; done < chunk.length;) {
+    if (!asked && done == kept) {
+      kept = std::clamp<size_t>(keep(chunk), kept, chunk.length);
+      asked = true;
     }
+    // Up to the end of what is kept (or of the head), or of the chunk.
+    const size_t until = done < kept ? kept : chunk.length;
+    const size_t n = std::min(until - done, block.size());
+    if (!Read(in, block.data(), n)) throw cut_off();
     crc = UpdateCrc(crc, block.data(), n);
-    left -= n;
+    if (done < kept) chunk.data.append(block.data(), n);
+    done += n;
   }
   char stored[4];
-  if (!Read(in, stored, 4)) {
-    throw Fault{"not a whole PNG: it ends inside its " + chunk.type + " chunk"};
-  }
+  if (!Read(in, stored, 4)) throw cut_off();
   if (BigEndian(stored) != (crc ^ 0xFFFFFFFFu)) {
     throw Fault{"damaged: the checksum of its " + chunk.type + " chunk is wrong"};
   }
@@ -165,14 +169,19 @@ void ReadChunks(std::istream& in, std::array<RecordField, 4>& fields) {
   if (!Read(in, signature, 8) || std::memcmp(signature, kSignature, 8) != 0) {
     throw Fault{"not a PNG file"};
   }
-  size_t keep = 0;
-  for (const RecordField& f : fields) {
-    keep = std::max(keep, std::strlen(f.keyword) + 1 + kTextHeaderRoom + f.longest + 1);
-  }
+  // Enough of a chunk to tell a text chunk's keyword; of the record's
+  // chunks, all that is within bounds and one byte more.
+  constexpr size_t kHead = kLongestKeyword + 1;
+  const auto keep = [&](const Chunk& chunk) -> size_t {
+    if (!IsText(chunk.type)) return 0;
+    const std::optional<std::string> keyword = Keyword(chunk.data);
+    for (const RecordField& f : fields) {
+      if (keyword == f.keyword) return keyword->size() + 1 + kTextHeaderRoom + f.longest + 1;
+    }
+    return 0;
+  };
   for (int index = 1;; ++index) {
-    // Enough of a text chunk to tell its keyword and, for the record's
-    // chunks, all that is within bounds and one byte more.
-    const Chunk chunk = ReadChunk(in, keep, index);
+    const Chunk chunk = ReadChunk(in, kHead, keep, index);
     if (index == 1 && chunk.type != "IHDR") {
       throw Fault{"damaged: it does not start with an IHDR chunk"};
     }

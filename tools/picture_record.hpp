@@ -12,17 +12,18 @@
 #include <string_view>
 
 #include "platform/command_line.hpp"
+#include "host/picture_text.hpp"
 
 namespace fx {
 
-// The longest text of each record chunk that is read. The answers of the
-// deepest zoom the number formats print are four ranges of 65536 bits, each
-// about 19,730 decimal digits: some 80 KB with the other answers; 256 KiB
-// leaves three times that.
+// The longest text of each record chunk that is read. The answers are read
+// up to host/picture_text's kLongestAnswersText, all that a program
+// records: the programs take answers of any length, and every picture they
+// write replays. A chunk is kept only as far as it is read, so a file
+// takes no more memory than it holds.
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
 inline constexpr size_t kLongestPrecisionText = 16;
-inline constexpr size_t kLongestAnswersText = 256 << 10;
 
 struct PictureRecord {
   bool ok = false;

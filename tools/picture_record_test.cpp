@@ -66,14 +66,19 @@ TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
   EXPECT_EQ(late.answers, "\n");
 }
 
-// Four ranges of 65536 bits in decimal, each about 19,730 digits: the
-// deepest zoom's answers are read whole.
-TEST(PictureRecordTest, ReadsTheAnswersOfTheDeepestZoom) {
+// Answers of any length are read whole: four ranges of 65536 bits in
+// decimal, each about 19,730 digits (the deepest zoom's), and three of a
+// hundred thousand digits.
+TEST(PictureRecordTest, ReadsAnswersOfAnyLength) {
   const std::string range = "-0." + std::string(19730, '7');
-  const std::vector<std::string> answers = {"640", "400", range, range, range, range, "32000"};
-  const PictureRecord r = Read(Picture(PictureText("connset5", std::nullopt, answers)));
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.answers, AnswersText(answers));
+  const std::string digits = "0." + std::string(100000, '3');
+  for (const std::vector<std::string>& answers :
+       {std::vector<std::string>{"640", "400", range, range, range, range, "32000"},
+        std::vector<std::string>{"640", "400", digits, digits, digits, "1", "100"}}) {
+    const PictureRecord r = Read(Picture(PictureText("connset5", std::nullopt, answers)));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.answers, AnswersText(answers));
+  }
 }
 
 TEST(PictureRecordTest, SaysWhatIsWrong) {
@@ -101,8 +106,11 @@ TEST(PictureRecordTest, SaysWhatIsWrong) {
       {WithChunks(plain, program + answers + Text("Screen", "0x5")),
        "Screen text \"0x5\" is not WIDTHxHEIGHT"},
       {WithChunks(plain, program + answers + Text("Screen", "12\x1b[2J")), "Screen text \"12?[2J\""},
-      {WithChunks(plain, program + Text("Answers", std::string(300000, '\n'))),
-       "its Answers chunk is 300008 bytes long, more than replay reads"},
+      {WithChunks(plain, Text("Software", std::string(300, 'c')) + answers),
+       "its Software chunk is 309 bytes long, more than replay reads"},
+      // A chunk that says it is longer than the file: not kept ahead.
+      {WithChunks(plain, program).substr(0, 33) + std::string("\x7f\xff\xff\xf0tEXtAnswers\0" "1\n", 18),
+       "it ends inside its tEXt chunk"},
       {WithChunks(plain, program + Text("Answers", "640\n400\n\x1b]0;title\x07\n")),
        "its Answers text holds a control character (1Bh) in line 3"},
       {WithChunks(plain, program + Text("Answers", "1\n\x7f\n")), "control character (7Fh) in line 2"},

@@ -1,7 +1,8 @@
 // The picture-record reader of replay on any bytes: it takes a record only
-// when it is complete and within bounds, and a record it takes is written
-// back by the picture writer and read again unchanged; otherwise it says why
-// in one line of printable ASCII of modest length.
+// when it is complete and within bounds, and the answers of a record it
+// takes, written back by the picture writer, are read again as the same
+// answers; otherwise it says why in one line of printable ASCII of modest
+// length.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -20,11 +21,14 @@ fx::PictureRecord Read(const std::string& bytes) {
   return fx::ReadPictureRecord(in);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+// The answers a program reads from the text: its lines, each without one
+// CR at its end (a line "8\r" and a line "8" give the same answer).
+std::vector<std::string> Answers(const std::string& text) {
   std::vector<std::string> lines;
   size_t from = 0;
   for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
     lines.push_back(text.substr(from, end - from));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
   }
   return lines;
 }
@@ -51,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   const std::string again = fx::PngFileBytes(
-      fx::GraphicsScreen(4, 4), fx::PictureText(r.program, r.screen, Lines(r.answers)));
+      fx::GraphicsScreen(4, 4), fx::PictureText(r.program, r.screen, Answers(r.answers)));
   const fx::PictureRecord back = Read(again);
-  if (!back.ok || back.program != r.program || back.screen != r.screen || back.answers != r.answers) {
+  if (!back.ok || back.program != r.program || back.screen != r.screen ||
+      Answers(back.answers) != Answers(r.answers)) {
     std::abort();
   }
   return 0;
