@@ -82,6 +82,10 @@ ChildRun RunProgramWith(const std::string& name, const std::string& input,
       const rlimit limit{setup.file_size_limit, setup.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailStep(report[1], kLimit);
     }
+    if (setup.address_space_limit != RLIM_INFINITY) {
+      const rlimit limit{setup.address_space_limit, setup.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) FailStep(report[1], kLimit);
+    }
     if (chdir(dir.c_str()) != 0) FailStep(report[1], kDirectory);
     if (setup.time_limit_s > 0) {
       setpgid(0, 0);  // a group of its own, ended whole after the run

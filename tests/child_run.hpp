@@ -15,6 +15,7 @@ namespace fx::testing {
 
 struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes a file may grow to (ulimit -f)
+  rlim_t address_space_limit = RLIM_INFINITY;  // bytes of address space (ulimit -v)
   bool unprivileged = false;               // as the user "nobody", when run as root
   std::vector<std::string> args = {};      // the program's arguments
   // Ended by SIGALRM after that long (0: never); then whatever the program
