@@ -41,9 +41,9 @@ class BoundCheck {
 template <class Skip, class V, class T>
 void HoldSkipped(BoundCheck& check, const Skip& skip, std::int64_t skipped, const ReferenceOrbit& orbit,
                  std::int64_t k, std::int64_t m, V p, V q, T err, bool closest, T M_lo, T M_hi) {
-  for (std::int64_t j = 0; j < skipped; ++j) {
+  for (std::int64_t j = 0; j < skipped; ++j, m = orbit.After(m)) {
     const auto at = skip.At(j, p, q, err);
-    check.Hold(k + j, orbit, m + j, at.a, at.b, at.E);
+    check.Hold(k + j, orbit, m, at.a, at.b, at.E);
     check.Decided(k + j, false, closest ? skip.MLow(j + 1) : M_lo, closest ? skip.MHigh(j + 1) : M_hi);
   }
 }

@@ -200,7 +200,7 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
   constexpr size_t kRun = 64;
   std::optional<PerturbationEngine> engine;
   if (way != DeepWay::kDirect && pixels.size() > 0) {
-    engine.emplace(view, plane, way == DeepWay::kChecking, plane.WX() / 2, plane.WY() / 2);
+    engine.emplace(view, plane, way == DeepWay::kChecking, plane.WX() / 2, plane.WY() / 2, poll);
     if (!engine->usable()) {
       if (engine_only) return std::nullopt;
       engine.reset();
@@ -245,7 +245,7 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
       },
       [&](DirectLoop& loop, size_t i) {
         const auto [J, I] = pixels[i];
-        out.counts[i] = loop.Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N);
+        out.counts[i] = loop.Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N, poll);
       });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
   return out;

@@ -41,8 +41,9 @@ DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, D
 // nothing where it stands aside: `way` kDirect, or a view the engine does
 // not take (PerturbationEngine::usable), so that the frame's own direct
 // loop runs and meets whatever it raises in its place. poll() runs on
-// every thread before each run of pixels; what it throws (the break key)
-// stops them all and is thrown again here.
+// every thread before each run of pixels, every few iterations of a
+// direct pixel and while the references and series are made; what it
+// throws (the break key) stops them all and is thrown again here.
 std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane& plane, DeepWay way,
                                          const std::function<void()>& poll, int threads = 0);
 

@@ -46,9 +46,10 @@ TEST(DeepPicture, CountsAreTheSameOnAnyNumberOfThreads) {
 
 // poll() runs once before each run of pixels, each batch the later tiers
 // take (at least one pixel each, as many as are left when it is taken) and
-// each pixel left to the direct loop; what it throws stops every thread,
-// each after at most the run, batch or pixel it has in hand, and is thrown
-// again.
+// each pixel left to the direct loop, and every few iterations of the
+// references, the series and a direct pixel; what it throws stops every
+// thread (the one making a series beside the pixels among them), each
+// after at most the run or batch it has in hand, and is thrown again.
 TEST(DeepPicture, BreakKeyStopsEveryThread) {
   const DeepView view = SeahorseTail();
   const PixelPlane plane(view);
@@ -60,7 +61,6 @@ TEST(DeepPicture, BreakKeyStopsEveryThread) {
   const int runs = (view.WX * view.WY + 63) / 64;
   // The tail's view leaves pixels to the later tiers: at least one batch.
   EXPECT_GT(polls, runs + whole->direct_pixels);
-  EXPECT_LE(polls, runs + view.WX * view.WY + whole->direct_pixels);
   // The last: a poll past every run and one batch, which every count of
   // the view reaches (how many batches there are depends on when each is
   // taken).
@@ -72,7 +72,7 @@ TEST(DeepPicture, BreakKeyStopsEveryThread) {
       if (++calls >= at) throw std::runtime_error("break");
     };
     EXPECT_THROW(CountDeepFrame(view, plane, DeepWay::kPerturbation, poll, threads), std::runtime_error);
-    EXPECT_LE(calls, at + threads - 1);
+    EXPECT_LE(calls, at + threads);
   }
 }
 

@@ -72,11 +72,13 @@ void DirectOrbit::CopyState(const DirectOrbit& from) {
 // saved last (saved at iterations 1, 2, 4, 8, ...) before the iteration.
 // A repeat ends the loop as after its last iteration, where the counter's
 // step past the largest count is an Overflow.
-DirectCount DirectLoop::Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N) {
+DirectCount DirectLoop::Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N,
+                              const std::function<void()>& poll) {
   constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
   orbit_.Start(x0, y0, a, b);
   std::int64_t steps = 0, limit = 1;
   for (std::int64_t k = 1; k <= N; ++k) {
+    if (poll && (k & 63) == 0) poll();
     if (steps > 0 && orbit_.SameState(saved_)) break;
     if (++steps >= limit) {
       saved_.CopyState(orbit_);

@@ -7,6 +7,7 @@
 // loop as if it ran out, and the counter's step past 2147483647 is an
 // Overflow. This is what the fast path is held to, pixel for pixel.
 #include <cstdint>
+#include <functional>
 
 #include "deep/big_real.hpp"
 #include "deep/deep_view.hpp"
@@ -56,7 +57,10 @@ class DirectOrbit {
 class DirectLoop {
  public:
   DirectLoop(DeepRule rule, mpfr_prec_t bits) : rule_(rule), bits_(bits), orbit_(rule, bits), saved_(rule, bits) {}
-  DirectCount Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N);
+  // poll() runs every few iterations (the break key): what it throws ends
+  // the loop.
+  DirectCount Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N,
+                    const std::function<void()>& poll = {});
   DeepRule rule() const { return rule_; }
   mpfr_prec_t bits() const { return bits_; }
 

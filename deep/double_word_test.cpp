@@ -211,7 +211,8 @@ TEST(DoubleWord, ValuesOfAnyPrecision) {
     BigReal sx(st.bits), sy(st.bits), cx(st.bits), cy(st.bits), ey(kExact);
     mpfr_set_str(sx, st.sx, 10, MPFR_RNDN), mpfr_set_str(sy, st.sy, 10, MPFR_RNDN);
     mpfr_set_str(cx, st.cx, 10, MPFR_RNDN), mpfr_set_str(cy, st.cy, 10, MPFR_RNDN);
-    const ReferenceOrbit orbit(sx, sy, cx, cy, st.L, 3000, true, BoundsOf(st.bits, st.L, 2));
+    ReferenceRoom room{SIZE_MAX};
+    const ReferenceOrbit orbit(sx, sy, cx, cy, st.L, 3000, true, BoundsOf(st.bits, st.L, 2), room);
     ASSERT_GE(orbit.last(), 2);
     for (std::int64_t i = 0; i <= orbit.last(); ++i) {
       const DoubleWordPoint& P = orbit.DoubleWordAt(i);

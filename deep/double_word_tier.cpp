@@ -101,7 +101,7 @@ __attribute__((always_inline)) inline int FillRun(const Tier& t, State& s, Entry
     // The rebase, where the point is nearer 0 than the difference or the
     // reference ends: the difference becomes the point, against the orbit
     // of 0 at its index 0.
-    if (s.m == s.orbit->last() || e.x.hi * e.x.hi + e.y.hi * e.y.hi < s.a.hi * s.a.hi + s.b.hi * s.b.hi) {
+    if (s.orbit->EndsAt(s.m) || e.x.hi * e.x.hi + e.y.hi * e.y.hi < s.a.hi * s.a.hi + s.b.hi * s.b.hi) {
       e.rebased = true;
       s.a = dw::Flushed(e.x, e.flushed_rebase);
       s.b = dw::Flushed(e.y, e.flushed_rebase);
@@ -112,7 +112,7 @@ __attribute__((always_inline)) inline int FillRun(const Tier& t, State& s, Entry
     const dw::DwStep d = dw::StepDifference(Q.X, Q.Y, s.a, s.b, s.p, s.q, Q.rx, Q.ry);
     s.a = dw::Flushed(d.a, e.flushed_step);
     s.b = dw::Flushed(d.b, e.flushed_step);
-    ++s.m, ++s.k;
+    s.m = s.orbit->After(s.m), ++s.k;
     if (!Finite(s.a) || !Finite(s.b)) s.alive = false;
   }
   return n;
@@ -318,7 +318,7 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&orbit->DoubleWordAt(0)));
   };
   alignas(64) double v[8][8] = {};
-  alignas(64) std::int64_t k0[8] = {}, m0[8] = {}, base0[8] = {}, last0[8] = {};
+  alignas(64) std::int64_t k0[8] = {}, m0[8] = {}, base0[8] = {}, last0[8] = {}, wrap0[8] = {};
   __mmask8 on_zero = 0;
   for (int j = 0; j < 8; ++j) {
     if (!(busy >> j & 1)) continue;
@@ -326,6 +326,7 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
     const double lanes[8] = {s.a.hi, s.a.lo, s.b.hi, s.b.lo, s.p.hi, s.p.lo, s.q.hi, s.q.lo};
     for (int c = 0; c < 8; ++c) v[c][j] = lanes[c];
     k0[j] = s.k, m0[j] = s.m, base0[j] = address(s.orbit), last0[j] = s.orbit->last();
+    wrap0[j] = s.orbit->wraps_to();
     if (s.orbit == zero) on_zero = static_cast<__mmask8>(on_zero | 1u << j);
     run.orbit[j] = s.orbit;
     run.n[j] = 0;
@@ -333,9 +334,10 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
   Words a{_mm512_load_pd(v[0]), _mm512_load_pd(v[1])}, b{_mm512_load_pd(v[2]), _mm512_load_pd(v[3])};
   const Words p{_mm512_load_pd(v[4]), _mm512_load_pd(v[5])}, q{_mm512_load_pd(v[6]), _mm512_load_pd(v[7])};
   __m512i k = _mm512_load_si512(k0), m = _mm512_load_si512(m0);
-  __m512i base = _mm512_load_si512(base0), last = _mm512_load_si512(last0);
+  __m512i base = _mm512_load_si512(base0), last = _mm512_load_si512(last0), wrap = _mm512_load_si512(wrap0);
   const __m512i N = _mm512_set1_epi64(t.N), one = _mm512_set1_epi64(1);
   const __m512i zero_base = _mm512_set1_epi64(address(zero)), zero_last = _mm512_set1_epi64(zero->last());
+  const __m512i zero_wrap = _mm512_set1_epi64(zero->wraps_to()), none = _mm512_setzero_si512();
   const DoubleWordPoint& Z0 = zero->DoubleWordAt(0);
   const Words X0 = Broadcast(Z0.X), Y0 = Broadcast(Z0.Y);
   const __m512d rx0 = _mm512_set1_pd(Z0.rx), ry0 = _mm512_set1_pd(Z0.ry);
@@ -364,8 +366,11 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
     // at its index 0.
     const __m512d point = _mm512_add_pd(_mm512_mul_pd(x.hi, x.hi), _mm512_mul_pd(y.hi, y.hi));
     const __m512d diff = _mm512_add_pd(_mm512_mul_pd(a.hi, a.hi), _mm512_mul_pd(b.hi, b.hi));
-    const __mmask8 rebase = static_cast<__mmask8>(
-        go & (_mm512_cmpeq_epi64_mask(m, last) | _mm512_cmp_pd_mask(point, diff, _CMP_LT_OQ)));
+    // EndsAt: the last point of a reference that does not come round
+    // (wraps_to() −1).
+    const __mmask8 ends = _mm512_mask_cmplt_epi64_mask(_mm512_cmpeq_epi64_mask(m, last), wrap, none);
+    const __mmask8 rebase =
+        static_cast<__mmask8>(go & (ends | _mm512_cmp_pd_mask(point, diff, _CMP_LT_OQ)));
     __mmask8 moved_rebase = 0, moved_step = 0, finite = 0;
     if (rebase != 0) {
       const Words fx = FlushedOf(x, moved_rebase), fy = FlushedOf(y, moved_rebase);
@@ -374,6 +379,7 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
       m = _mm512_mask_mov_epi64(m, rebase, _mm512_setzero_si512());
       base = _mm512_mask_mov_epi64(base, rebase, zero_base);
       last = _mm512_mask_mov_epi64(last, rebase, zero_last);
+      wrap = _mm512_mask_mov_epi64(wrap, rebase, zero_wrap);
       on_zero = static_cast<__mmask8>(on_zero | rebase);
       X = {_mm512_mask_mov_pd(X.hi, rebase, X0.hi), _mm512_mask_mov_pd(X.lo, rebase, X0.lo)};
       Y = {_mm512_mask_mov_pd(Y.hi, rebase, Y0.hi), _mm512_mask_mov_pd(Y.lo, rebase, Y0.lo)};
@@ -393,7 +399,11 @@ __attribute__((noinline)) FX_AVX512 void FillLanes(const Tier& t, Walk* const* l
       a = {_mm512_mask_mov_pd(a.hi, go, a1.hi), _mm512_mask_mov_pd(a.lo, go, a1.lo)};
       b = {_mm512_mask_mov_pd(b.hi, go, b1.hi), _mm512_mask_mov_pd(b.lo, go, b1.lo)};
       k = _mm512_mask_add_epi64(k, go, k, one);
+      // After: the next index, or where a reference that comes round
+      // leads from its last point.
+      const __mmask8 round = _mm512_mask_cmpeq_epi64_mask(go, m, last);
       m = _mm512_mask_add_epi64(m, go, m, one);
+      m = _mm512_mask_mov_epi64(m, round, wrap);
       finite = static_cast<__mmask8>(go & FiniteOf(a) & FiniteOf(b));
     }
     run.rebased[it] = rebase;
@@ -459,7 +469,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
       const bool closest = view_.rule == DeepRule::kConnset2;
       if (check) HoldSkipped(*check, skip, skipped, *w.s.orbit, w.s.k, w.s.m, ox.dw, oy.dw, err, closest, w.B.M_lo, w.B.M_hi);
       const DoubleWordStart on = skip.At(skipped, ox.dw, oy.dw, err);
-      w.s.m += skipped, w.s.k += skipped;
+      w.s.m = skip.end_index(), w.s.k += skipped;
       w.s.a = on.a, w.s.b = on.b, w.B.E = on.E;
       if (closest) w.B.M_lo = skip.MLow(skipped), w.B.M_hi = skip.MHigh(skipped);
     }

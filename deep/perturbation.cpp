@@ -11,6 +11,7 @@
 #include "deep/perturbation_lanes.hpp"
 #include "deep/upward_rounding.hpp"
 #include "orbit/lane_width.hpp"
+#include "platform/memory_room.hpp"
 
 namespace fx {
 namespace {
@@ -45,8 +46,8 @@ auto Beside(Make make) -> std::shared_future<decltype(make())> {
 }  // namespace
 
 PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
-                                       int Ir)
-    : view_(view), plane_(plane), checking_(checking) {
+                                       int Ir, const std::function<void()>& poll)
+    : view_(view), plane_(plane), checking_(checking), poll_(poll) {
   // Beyond these every pixel goes to the direct loop: a reference too long
   // to keep, fewer than 64 bits (connset2's bounds of M, 64-bit values, are
   // read into the view's bits exactly), no pixels.
@@ -56,15 +57,20 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
   BigReal zero(view.bits);
   mpfr_set_zero(zero, 1);
+  // Half of what the process may still take, for the references together,
+  // so that the pixels and the rest of the run keep room.
+  ReferenceRoom room{MemoryRoom() / 2};
+  from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(view.rule) ? plane.A() : plane.X0(Jr),
+                                                IsJulia(view.rule) ? plane.B() : plane.Y0(Ir), L, last, checking,
+                                                bounds_, room, poll);
+  if (!from_zero_->made()) return;
   if (IsJulia(view.rule)) {
-    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.A(), plane.B(), L, last, checking, bounds_);
     view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
-                                                   checking, bounds_);
-  } else {
-    from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, plane.X0(Jr), plane.Y0(Ir), L, last, checking, bounds_);
+                                                   checking, bounds_, room, poll);
+    if (!view_start_->made() || view_start_->last() < 0) return;
   }
-  // A rebase goes to the orbit's index 0 and steps to its index 1.
-  if (from_zero_->last() < 1 || (view_start_ && view_start_->last() < 0)) return;
+  // A rebase goes to the orbit's index 0 and steps from there.
+  if (from_zero_->EndsAt(0)) return;
   for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
   for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
   // The double-words' series is made beside the doubles' and the double
@@ -232,9 +238,13 @@ std::unique_ptr<SeriesSkip<T>> PerturbationEngine::MadeSkip(bool checking) const
   for (const Offset& o : column_) px = std::max(px, std::fabs(o.In<T>().d)), err = std::max(err, o.In<T>().err);
   for (const Offset& o : row_) qy = std::max(qy, std::fabs(o.In<T>().d)), ey = std::max(ey, o.In<T>().err);
   const bool julia = IsJulia(view_.rule);
-  return std::make_unique<SeriesSkip<T>>(julia ? *view_start_ : *from_zero_, view_.rule == DeepRule::kConnset2 ? 1 : 0,
-                                         !julia, view_.rule != DeepRule::kConnset5, (px + qy) + (err + ey), view_.N,
-                                         bounds_, checking);
+  return std::make_unique<SeriesSkip<T>>(julia ? *view_start_ : *from_zero_, SeriesStartIndex(), !julia,
+                                         view_.rule != DeepRule::kConnset5, (px + qy) + (err + ey), view_.N, bounds_,
+                                         checking, poll_);
+}
+
+std::int64_t PerturbationEngine::SeriesStartIndex() const {
+  return view_.rule == DeepRule::kConnset2 ? from_zero_->After(0) : 0;
 }
 
 // |p| + |q| + the offset's error of every pixel, as double-words.
@@ -248,9 +258,9 @@ double PerturbationEngine::WordReach() const {
 
 std::unique_ptr<DoubleWordSkip> PerturbationEngine::MadeWordSkip(bool checking) const {
   const bool julia = IsJulia(view_.rule);
-  return std::make_unique<DoubleWordSkip>(julia ? *view_start_ : *from_zero_, view_.rule == DeepRule::kConnset2 ? 1 : 0,
-                                          !julia, view_.rule != DeepRule::kConnset5, WordReach(), view_.N, bounds_,
-                                          checking);
+  return std::make_unique<DoubleWordSkip>(julia ? *view_start_ : *from_zero_, SeriesStartIndex(), !julia,
+                                          view_.rule != DeepRule::kConnset5, WordReach(), view_.N, bounds_, checking,
+                                          poll_);
 }
 
 template <class T>
@@ -280,7 +290,7 @@ PixelState<T> PerturbationEngine::SkippedStart(int J, int I, BoundCheck* check) 
 template <class T>
 void PerturbationEngine::MovedPast(PixelState<T>& s, const SeriesSkip<T>& skip, const SeriesStart<T>& at) const {
   const std::int64_t skipped = skip.skipped();
-  s.m += skipped, s.k += skipped;
+  s.m = skip.end_index(), s.k += skipped;
   s.a = at.a, s.b = at.b, s.E = at.E;
   if (view_.rule == DeepRule::kConnset2) s.M_lo = skip.MLow(skipped), s.M_hi = skip.MHigh(skipped);
 }
@@ -351,8 +361,9 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
   // The rebase: where the pixel's point is nearer 0 than its difference
   // (the reference's point is not near it), or the reference ends, the
   // difference starts again against the orbit of 0 at its index 0, Z_0 = 0:
-  // δ = (x, y), within w of Z + δ.
-  if (m == orbit->last() || z.x * z.x + z.y * z.y < a * a + b * b) {
+  // δ = (x, y), within w of Z + δ. (A reference that comes round goes on
+  // from its earlier point, the same point exactly.)
+  if (orbit->EndsAt(m) || z.x * z.x + z.y * z.y < a * a + b * b) {
     a = z.x, b = z.y, E = Et;
     orbit = from_zero_.get();
     m = 0;
@@ -363,7 +374,7 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
   const DeltaStep<T> d = StepDelta(X, Y, a, b, p, q, pq);
   E = GrownBound(E, hw, r, a, b, d.rounding, per_step + own);
   a = d.a, b = d.b;
-  ++m, ++k;
+  m = orbit->After(m), ++k;
   return Turn::kOn;
 }
 

@@ -11,6 +11,7 @@
 // start.
 // The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -61,13 +62,18 @@ class PerturbationEngine {
   // With `checking`, every iteration of every pixel is held to the direct
   // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
   // connset2's M as decided; a violation throws std::logic_error. The
-  // reference is the point of pixel (Jr, Ir).
-  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir);
+  // reference is the point of pixel (Jr, Ir). poll() runs every few
+  // iterations while the references and series are made, on this thread
+  // and the one that makes a series beside it; what it throws ends the
+  // engine's making and is thrown on.
+  PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir,
+                     const std::function<void()>& poll = {});
 
   // False where the view is beyond it (a loop longer than
   // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
   // raises the Overflow; fewer than 64 bits; a reference point the doubles
-  // cannot hold): every pixel goes to the direct loop.
+  // cannot hold; references that would not fit in the memory the process
+  // may take, platform/memory_room): every pixel goes to the direct loop.
   bool usable() const { return usable_; }
   // The direct loop's count of pixel (J, I), or nothing where the bound
   // cannot prove it. Safe to call from several threads at once.
@@ -113,7 +119,7 @@ class PerturbationEngine {
   template <class V, class T>
   Place<V, T> PlaceOf(V dx, V dy, T err) const {
     if (view_.rule == DeepRule::kConnset5) return {from_zero_.get(), 0, V{}, V{}, dx, dy, T{0}, err};
-    if (view_.rule == DeepRule::kConnset2) return {from_zero_.get(), 1, dx, dy, dx, dy, err, err};
+    if (view_.rule == DeepRule::kConnset2) return {from_zero_.get(), from_zero_->After(0), dx, dy, dx, dy, err, err};
     return {view_start_.get(), 0, dx, dy, V{}, V{}, err, T{0}};
   }
   // These two with the rounding upward, which the caller sets.
@@ -129,6 +135,8 @@ class PerturbationEngine {
   template <class T>
   std::unique_ptr<SeriesSkip<T>> MadeSkip(bool checking) const;
   std::unique_ptr<DoubleWordSkip> MadeWordSkip(bool checking) const;
+  // Where the pixels start on the series' reference: connset2 one step on.
+  std::int64_t SeriesStartIndex() const;
   double WordReach() const;
   enum class Turn { kOn, kEscaped, kUndecided, kStayed };
   template <class T>
@@ -161,6 +169,7 @@ class PerturbationEngine {
   // double-words decide, from their series, every pixel the extended
   // format does at about its cost.
   bool wide_tier_ = true;
+  std::function<void()> poll_;  // while the engine is made
 };
 
 }  // namespace fx

@@ -116,7 +116,7 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
   // Where the scalar loop rebases, the lane leaves as it was before this
   // iteration (its M not yet updated): the scalar loop takes it on.
   if (go != 0) {
-    if (L.m == L.orbit->last()) {
+    if (L.orbit->EndsAt(L.m)) {
       L.leave = go;
     } else {
       const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
@@ -163,7 +163,7 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
     L.b = _mm512_mask_mov_pd(L.b, go, b1);
   }
   if (go != L.busy) return true;
-  ++L.m, ++L.t;
+  L.m = L.orbit->After(L.m), ++L.t;
   return false;
 }
 
@@ -244,7 +244,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
       if (ended == 0) continue;  // went on: its index and iteration moved on in Iterate
       L.busy = static_cast<__mmask8>(L.busy & ~ended);
       if (L.busy != 0) {
-        ++L.m, ++L.t;  // the others took their step
+        L.m = L.orbit->After(L.m), ++L.t;  // the others took their step
         L.t_stop = StopOf(L, v.N);
       } else if (next < n) {
         Take(L, starts, n, next, v.N);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -36,9 +37,9 @@ static void ExactSum(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) {
 
 namespace {
 
-// The values in the formats and the bounds of the exact points (xs, ys),
-// each point's from it and its next: what a thread converting them reads,
-// copied to it once.
+// The values in the formats and the bounds of the exact points (xs, ys) of
+// a block, each point's from it and its next, written at index base + i:
+// what a thread converting them reads, copied to it once.
 struct Conversion {
   const BigRealList& xs;
   const BigRealList& ys;
@@ -48,9 +49,10 @@ struct Conversion {
   ReferencePoint<double>* narrow;
   ReferencePoint<long double>* wide;
   DoubleWordPoint* double_word;
-  char* finite;  // whether the doubles hold the point
+  char* finite;  // whether the doubles hold the point, from the block's first
+  size_t base;   // the index of the block's first point
 
-  // Points [first, end) of the n computed.
+  // Points [first, end) of the block's n.
   void Run(size_t first, size_t end, size_t n) const {
     BigReal e(bits), f(bits), g(bits + 64);
     BigReal sq(2 * bits), sq2(2 * bits), s1(2), s2(2), s3(2);
@@ -87,6 +89,7 @@ struct Conversion {
       mpfr_add(e, e, f, MPFR_RNDU);
     };
     for (size_t i = first; i < end; ++i) {
+      const size_t at = base + i;
       ReferencePoint<double> p{mpfr_get_d(xs[i], MPFR_RNDN), mpfr_get_d(ys[i], MPFR_RNDN), 0, 0};
       ReferencePoint<long double> q{mpfr_get_ld(xs[i], MPFR_RNDN), mpfr_get_ld(ys[i], MPFR_RNDN), 0, 0};
       finite[i] = std::isfinite(p.X) && std::isfinite(p.Y);
@@ -97,11 +100,11 @@ struct Conversion {
       q.r = mpfr_get_ld(e, MPFR_RNDU);
       SetStepRounding(p, bounds);
       SetStepRounding(q, bounds);
-      narrow[i] = p;
-      wide[i] = q;
+      narrow[at] = p;
+      wide[at] = q;
       // The double-words' errors in the two coordinates, each ≥ its own.
       double ex = 0, ey = 0;
-      DoubleWordPoint& d = double_word[i];
+      DoubleWordPoint& d = double_word[at];
       d.X = dw::DoubleWordOf(xs[i], &ex);
       d.Y = dw::DoubleWordOf(ys[i], &ey);
       {
@@ -117,9 +120,10 @@ struct Conversion {
   }
 };
 
-// Points [0, n) on up to `threads` threads, this one among them: a chunk
-// at a time of a share of what is left, so that the threads end together.
-void ConvertOnCores(const Conversion& conversion, size_t n, size_t threads) {
+// Points [0, n) of a block of `size` on up to `threads` threads, this one
+// among them: a chunk at a time of a share of what is left, so that the
+// threads end together.
+void ConvertOnCores(const Conversion& conversion, size_t n, size_t size, size_t threads) {
   constexpr size_t kMost = 32;  // some hundred microseconds' work
   std::atomic<size_t> next{0};  // the first point not claimed
   auto take = [&] {
@@ -130,7 +134,7 @@ void ConvertOnCores(const Conversion& conversion, size_t n, size_t threads) {
     for (size_t first = next.load(std::memory_order_relaxed); first < n;) {
       const size_t end = first + std::clamp<size_t>((n - first) / (2 * threads), 1, kMost);
       if (next.compare_exchange_weak(first, end, std::memory_order_relaxed)) {
-        mine.Run(first, end, n);
+        mine.Run(first, end, size);
         first = next.load(std::memory_order_relaxed);
       }
     }
@@ -141,39 +145,128 @@ void ConvertOnCores(const Conversion& conversion, size_t n, size_t threads) {
 
 }  // namespace
 
+std::size_t ReferenceOrbit::PointBytes(mpfr_prec_t bits, bool keep_exact) {
+  const std::size_t exact = 2 * (mpfr_custom_get_size(bits) + sizeof(std::remove_extent_t<mpfr_t>));
+  return kPointBytes + (keep_exact ? exact : 0);
+}
+
+// `array` grown to `n` elements, those before moved with it: by realloc,
+// which moves a large block's pages instead of copying them, so that the
+// old block and the new are not held at once. False, `array` as it was,
+// where there is no memory for it.
+template <class T>
+static bool Grown(std::unique_ptr<T[], FreedBlock>& array, size_t n) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  void* grown = std::realloc(array.get(), n * sizeof(T));
+  if (grown == nullptr) return false;
+  (void)array.release();
+  array.reset(static_cast<T*>(grown));
+  return true;
+}
+
+bool ReferenceOrbit::Reserve(size_t points, size_t most, size_t point_bytes, ReferenceRoom& room) {
+  if (points <= capacity_) return true;
+  // Twice as many as before, so that the points move a few times only,
+  // and all that may be wanted once that is most of it; as many as asked
+  // where more would not fit.
+  const size_t fits = room.bytes / point_bytes + capacity_;
+  if (points > fits) return false;
+  size_t target = std::max(points, std::min(2 * capacity_, most));
+  if (most - target < target / 2) target = most;
+  points = std::min(target, fits);
+  // The room is what the host said a moment ago: the other threads' own
+  // memory may take some of it meanwhile (under an address-space limit,
+  // each thread's heap), and an allocation that fails is the room passed.
+  // The arrays grown so far stay usable as they are.
+  if (!Grown(narrow_, points) || !Grown(wide_, points) || !Grown(double_word_, points)) return false;
+  room.bytes -= (points - capacity_) * point_bytes;
+  capacity_ = points;
+  return true;
+}
+
 ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
-                               std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds) {
+                               std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds,
+                               ReferenceRoom& room, const ReferencePoll& poll) {
   const mpfr_prec_t bits = mpfr_get_prec(cx);
+  const size_t point_bytes = PointBytes(bits, keep_exact);
+  const size_t room_before = room.bytes;
+  const size_t most = static_cast<size_t>(std::max<std::int64_t>(last_wanted, 0)) + 1;
   // The direct loop itself, from the start and with the constant given: its
   // steps are those of every one of the four rules, its test that of the
-  // limit asked for. Its points are kept exactly, one after the other;
-  // their values in the formats and bounds are then found on every core.
+  // limit asked for. Its points are computed one after the other, a block
+  // at a time, and each block's values in the formats and bounds are then
+  // found on every core; only those are kept.
   DirectOrbit orbit(L == 9 ? DeepRule::kFillset10 : DeepRule::kConnset5, bits);
+  DirectOrbit saved(L == 9 ? DeepRule::kFillset10 : DeepRule::kConnset5, bits);
   orbit.StartAt(sx, sy, cx, cy);
-  exact_x_ = BigRealList(bits);
-  exact_y_ = BigRealList(bits);
-  for (std::int64_t i = 0;; ++i) {
-    exact_x_.Add(orbit.x());
-    exact_y_.Add(orbit.y());
-    if (i == last_wanted || orbit.Test()) break;
+  if (keep_exact) exact_x_ = BigRealList(bits), exact_y_ = BigRealList(bits);
+  // A block of some tens of megabytes of exact points at most, and a
+  // thread's share of it some hundreds of microseconds' work.
+  const size_t exact_bytes = PointBytes(bits, true) - kPointBytes;
+  const size_t block = std::clamp<size_t>((size_t{32} << 20) / exact_bytes, 256, 8192);
+  const size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  const auto finite = std::make_unique_for_overwrite<char[]>(block + 1);
+  BigRealList xs(bits), ys(bits);
+  // Converts the block's first `n` points (each with its next in the block,
+  // but where `n` is the block's whole: the orbit's last) and starts the
+  // next block with the points after them; false where a point is past the
+  // doubles or the room, and the orbit ends before it.
+  enum class Went { kOn, kEnds, kOutOfRoom };
+  auto convert = [&](size_t n) {
+    if (!Reserve(kept_ + n, most, point_bytes, room)) return Went::kOutOfRoom;
+    const Conversion conversion{xs,          ys,           cx,     cy,   bits, bounds, narrow_.get(), wide_.get(),
+                                double_word_.get(), finite.get(), kept_};
+    // A thread for every 128 points at most (half a millisecond's work
+    // and more), since waking one costs tens of microseconds.
+    ConvertOnCores(conversion, n, xs.size(), std::min<size_t>(threads, n / 128 + 1));
+    const size_t good = static_cast<size_t>(std::find(finite.get(), finite.get() + n, 0) - finite.get());
+    if (keep_exact) {
+      for (size_t i = 0; i < good; ++i) exact_x_.Add(xs[i]), exact_y_.Add(ys[i]);
+    }
+    kept_ += good;
+    if (good < n) return Went::kEnds;
+    BigRealList rest_x(bits), rest_y(bits);
+    for (size_t i = n; i < xs.size(); ++i) rest_x.Add(xs[i]), rest_y.Add(ys[i]);
+    xs = std::move(rest_x), ys = std::move(rest_y);
+    return Went::kOn;
+  };
+  // The repeat check of the direct loop's head: each point compared with
+  // the one saved last, saved at indices 0, 1, 3, 7, ...
+  std::int64_t steps = 0, limit = 1, saved_at = 0;
+  Went went = Went::kOn;
+  for (std::int64_t i = 0; went == Went::kOn; ++i) {
+    if (poll && (i & 63) == 0) poll();
+    if (steps > 0 && orbit.SameState(saved)) {
+      // Point i is point saved_at again: the block's points before it are
+      // converted with it as their last one's next, and the orbit goes
+      // round from there.
+      xs.Add(orbit.x()), ys.Add(orbit.y());
+      went = convert(xs.size() - 1);
+      if (went == Went::kOn) wraps_to_ = saved_at;
+      break;
+    }
+    if (++steps >= limit) {
+      saved.CopyState(orbit);
+      saved_at = i;
+      limit *= 2;
+      steps = 1;
+    }
+    xs.Add(orbit.x()), ys.Add(orbit.y());
+    if (i == last_wanted || orbit.Test()) {
+      went = convert(xs.size());
+      break;
+    }
     orbit.Step();
+    if (xs.size() == block + 1) went = convert(block);
   }
-  // Each point is written by the thread that converts it, not before.
-  const size_t n = exact_x_.size();
-  narrow_ = std::make_unique_for_overwrite<ReferencePoint<double>[]>(n);
-  wide_ = std::make_unique_for_overwrite<ReferencePoint<long double>[]>(n);
-  double_word_ = std::make_unique_for_overwrite<DoubleWordPoint[]>(n);
-  const auto finite = std::make_unique_for_overwrite<char[]>(n);
-  const Conversion conversion{exact_x_,      exact_y_,    cx,
-                              cy,            bits,        bounds,
-                              narrow_.get(), wide_.get(), double_word_.get(),
-                              finite.get()};
-  // A thread for every 128 points at most (half a millisecond's work and
-  // more), since waking one costs tens of microseconds.
-  ConvertOnCores(conversion, n, std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), n / 128 + 1));
-  // Up to the first point the doubles cannot hold.
-  kept_ = static_cast<size_t>(std::find(finite.get(), finite.get() + n, 0) - finite.get());
-  if (!keep_exact) exact_x_ = {}, exact_y_ = {};
+  made_ = went != Went::kOutOfRoom;
+  if (!made_) {
+    // Nothing kept, and the room given back.
+    narrow_.reset(), wide_.reset(), double_word_.reset();
+    kept_ = capacity_ = 0;
+    room.bytes = room_before;
+  }
+  if (!keep_exact || !made_) exact_x_ = {}, exact_y_ = {};
 }
 
 }  // namespace fx

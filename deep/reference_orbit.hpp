@@ -6,6 +6,8 @@
 // exact point.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -34,32 +36,79 @@ struct DoubleWordPoint {
   double rho_err;       // ≥ |rx − ρx| + |ry − ρy|; at the last point, g
 };
 
+// Memory of malloc's, grown by realloc.
+struct FreedBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// What a view's reference orbits may still take, in bytes: one budget for
+// all of a view's orbits, found once (platform/memory_room) and charged as
+// they grow.
+struct ReferenceRoom {
+  std::size_t bytes = 0;
+};
+
+// The break key's poll while an orbit is made: what it throws ends the
+// making and is thrown on.
+using ReferencePoll = std::function<void()>;
+
 class ReferenceOrbit {
  public:
   // The points of (sx, sy) under z² + (cx, cy) from index 0, up to index
   // `last_wanted` or the first point whose x² + y² is past the limit L
   // (kept: a pixel's test may read it), or before the first that doubles
-  // cannot hold. With `keep_exact` the exact points are kept too, for the
-  // checking mode.
-  // `bounds` gives each point's g.
+  // cannot hold, or up to the first that repeats an earlier one bit for
+  // bit (found as the direct loop finds it): from there the orbit goes
+  // round the same points for ever, and the step from the last point kept
+  // leads back to the earlier one (After). The points are computed in the
+  // view's bits a block at a time and kept only in the formats the pixels
+  // read: their memory grows with the orbit, charged to `room`; where it
+  // would pass it, the orbit is not made (made() false) and its memory is
+  // given back. With `keep_exact` the exact points are kept too, for the
+  // checking mode. `bounds` gives each point's g. poll() runs every few
+  // points.
   ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
-                 std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds);
+                 std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds, ReferenceRoom& room,
+                 const ReferencePoll& poll = {});
 
+  // The memory a point takes in the formats the pixels read, and in all
+  // with the exact points kept as well at `bits`.
+  static constexpr std::size_t kPointBytes =
+      sizeof(ReferencePoint<double>) + sizeof(ReferencePoint<long double>) + sizeof(DoubleWordPoint);
+  static std::size_t PointBytes(mpfr_prec_t bits, bool keep_exact);
+
+  bool made() const { return made_; }
   template <class T>
   const ReferencePoint<T>& At(std::int64_t i) const {
     return InFormat<T>(narrow_, wide_)[static_cast<size_t>(i)];
   }
   const DoubleWordPoint& DoubleWordAt(std::int64_t i) const { return double_word_[static_cast<size_t>(i)]; }
-  // The index of the last point kept; a step from it has no reference.
+  // The index of the last point kept.
   std::int64_t last() const { return static_cast<std::int64_t>(kept_) - 1; }
+  // Where the orbit came round to an earlier point: the index the step
+  // from the last point leads to, else −1.
+  std::int64_t wraps_to() const { return wraps_to_; }
+  // True where a step from index m has no reference point to go to: the
+  // last point of an orbit that does not come round.
+  bool EndsAt(std::int64_t m) const { return m == last() && wraps_to_ < 0; }
+  // The index a step from m leads to (m below last(), or m = last() of an
+  // orbit that comes round).
+  std::int64_t After(std::int64_t m) const { return m == last() ? wraps_to_ : m + 1; }
   mpfr_srcptr ExactX(std::int64_t i) const { return exact_x_[static_cast<size_t>(i)]; }
   mpfr_srcptr ExactY(std::int64_t i) const { return exact_y_[static_cast<size_t>(i)]; }
 
  private:
-  size_t kept_ = 0;
-  std::unique_ptr<ReferencePoint<double>[]> narrow_;
-  std::unique_ptr<ReferencePoint<long double>[]> wide_;
-  std::unique_ptr<DoubleWordPoint[]> double_word_;
+  // Room for `points` points in every format (more, up to `most`, where
+  // the room has it), the kept ones moved over; false, with nothing
+  // changed, where the room would be passed.
+  bool Reserve(size_t points, size_t most, size_t point_bytes, ReferenceRoom& room);
+
+  bool made_ = false;
+  size_t kept_ = 0, capacity_ = 0;
+  std::int64_t wraps_to_ = -1;
+  std::unique_ptr<ReferencePoint<double>[], FreedBlock> narrow_;
+  std::unique_ptr<ReferencePoint<long double>[], FreedBlock> wide_;
+  std::unique_ptr<DoubleWordPoint[], FreedBlock> double_word_;
   BigRealList exact_x_, exact_y_;
 };
 

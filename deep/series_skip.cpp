@@ -70,7 +70,8 @@ BoundOf<T> Product(const BoundOf<T>& a, const BoundOf<T>& b) {
 
 template <class T>
 SeriesSkip<T>::SeriesSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset, bool starts_at_offset,
-                          T reach, std::int64_t N, const ViewBounds& bounds, bool keep_steps) {
+                          T reach, std::int64_t N, const ViewBounds& bounds, bool keep_steps,
+                          const std::function<void()>& poll) {
   constexpr T kUlp = bound::Format<T>::kUlp;
   constexpr T kEta = Constants<T>::kEta;
   using Bound = BoundOf<T>;
@@ -84,7 +85,8 @@ SeriesSkip<T>::SeriesSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool add
   std::int64_t m = m0, k = 1;
   for (;;) {
     // Before the test of iteration k, at index m.
-    if (k >= N || m >= orbit.last()) break;
+    if (k >= N || orbit.EndsAt(m)) break;
+    if (poll && (k & 63) == 0) poll();
     // The checking mode keeps every step: a bounded number of them.
     if (keep_steps && k > kKeptSteps) break;
     const ReferencePoint<T>& Z = orbit.At<T>(m);
@@ -161,9 +163,10 @@ SeriesSkip<T>::SeriesSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool add
     if (!(dropped <= rounding)) break;
     if (keep_steps) kept_.push_back(s);
     s = n;
-    ++m, ++k;
+    m = orbit.After(m), ++k;
   }
   skipped_ = k - 1;
+  end_index_ = m;
   last_ = s;
 }
 
@@ -366,7 +369,7 @@ double L1(DoubleWord re, DoubleWord im) { return dw::Magnitude(re) + dw::Magnitu
 
 DoubleWordSkip::DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset,
                                bool starts_at_offset, double reach, std::int64_t N, const ViewBounds& bounds,
-                               bool keep_steps) {
+                               bool keep_steps, const std::function<void()>& poll) {
   using Bound = BoundOf<double>;
   if (!(reach >= kNarrowest && reach <= kWidest)) return;
   int e = 0;
@@ -379,8 +382,9 @@ DoubleWordSkip::DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, boo
   DwProduct q;
   std::int64_t m = m0, k = 1;
   for (;;) {
-    if (k >= N || m >= orbit.last()) break;
+    if (k >= N || orbit.EndsAt(m)) break;
     if (keep_steps && k > kKeptSteps) break;
+    if (poll && (k & 63) == 0) poll();
     const DoubleWordPoint& Z = orbit.DoubleWordAt(m);
     Bound Pm{};
     double Pmax = 0;
@@ -442,9 +446,10 @@ DoubleWordSkip::DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, boo
     if (!(dropped <= rounding + own || dropped <= kDroppedShare * eps1)) break;
     if (keep_steps) kept_.push_back(s);
     s = n;
-    ++m, ++k;
+    m = orbit.After(m), ++k;
   }
   skipped_ = k - 1;
+  end_index_ = m;
   last_ = s;
 }
 

@@ -45,6 +45,7 @@
 // the degrees it drops outweigh the rounding of those it keeps.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "deep/double_word.hpp"
@@ -72,13 +73,18 @@ class SeriesSkip {
   // connection sets, whose step adds x; `starts_at_offset`: the pixels
   // start at δ = x (connset2, the Julia sets), else at δ = 0 (connset5).
   // With `keep_steps`, every step's series is kept, for the checking mode.
+  // poll() runs every few steps (the break key), and what it throws ends
+  // the making.
   SeriesSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset, bool starts_at_offset, T reach,
-             std::int64_t N, const ViewBounds& bounds, bool keep_steps);
+             std::int64_t N, const ViewBounds& bounds, bool keep_steps, const std::function<void()>& poll = {});
 
   // The number of tests skipped: a pixel starts before the test of
-  // iteration 1 + skipped(), at index m0 + skipped(). 0 where the series
+  // iteration 1 + skipped(), at index end_index(). 0 where the series
   // proves nothing (or the view is too narrow or too wide for it).
   std::int64_t skipped() const { return skipped_; }
+  // The reference's index there (m0 moved on skipped() steps, round the
+  // orbit where it comes round).
+  std::int64_t end_index() const { return end_index_; }
   // The pixel with offset (p, q) in doubles, within `err` of the exact
   // one, after j ≤ skipped() steps (j < skipped() only with keep_steps).
   // With the rounding upward, which the caller sets.
@@ -101,7 +107,7 @@ class SeriesSkip {
   const Series& Step(std::int64_t j) const;
 
   T rho_ = 0, inv_rho_ = 0;
-  std::int64_t skipped_ = 0;
+  std::int64_t skipped_ = 0, end_index_ = 0;
   Series last_;               // after the last step
   std::vector<Series> kept_;  // with keep_steps: after each step before it
 };
@@ -132,8 +138,9 @@ class DoubleWordSkip {
   // dw::kTiny).
   static constexpr double kNarrowest = 0x1p-300;
   DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool adds_offset, bool starts_at_offset, double reach,
-                 std::int64_t N, const ViewBounds& bounds, bool keep_steps);
+                 std::int64_t N, const ViewBounds& bounds, bool keep_steps, const std::function<void()>& poll = {});
   std::int64_t skipped() const { return skipped_; }
+  std::int64_t end_index() const { return end_index_; }
   // The pixel with offset (p, q), within `err` of the exact one, after
   // j ≤ skipped() steps; its components 0 or at least kTiny. It sets the
   // rounding it needs itself and leaves the caller's as it was.
@@ -151,7 +158,7 @@ class DoubleWordSkip {
   const Series& Step(std::int64_t j) const;
 
   double rho_ = 0, inv_rho_ = 0;
-  std::int64_t skipped_ = 0;
+  std::int64_t skipped_ = 0, end_index_ = 0;
   Series last_;
   std::vector<Series> kept_;
 };

@@ -118,10 +118,12 @@ void HoldsOnTheEdge(const Case& c) {
   BigReal zero(c.bits);
   mpfr_set_zero(zero, 1);
   const bool at_c = c.rule == DeepRule::kConnset2;
-  const ReferenceOrbit orbit(at_c ? zero : sx, at_c ? zero : sy, cx, cy, L, c.N, true, vb);
+  ReferenceRoom room{SIZE_MAX};
+  const ReferenceOrbit orbit(at_c ? zero : sx, at_c ? zero : sy, cx, cy, L, c.N, true, vb, room);
   const T rho = std::ldexp(T{1}, c.rho_exp);
   // Just below ρ, so that the series takes ρ itself: the edge |u|₁ = 1.
-  const typename F::Skip skip(orbit, at_c ? 1 : 0, !julia, from_start, rho * T(0.75), c.N, vb, true);
+  const std::int64_t m0 = at_c ? orbit.After(0) : 0;
+  const typename F::Skip skip(orbit, m0, !julia, from_start, rho * T(0.75), c.N, vb, true);
   // The extended series reaches the view below the doubles too, and the
   // double-words' none narrower than theirs.
   const bool wide = std::is_same_v<V, long double>;
@@ -147,13 +149,12 @@ void HoldsOnTheEdge(const Case& c) {
       mpfr_add(ox, cx, qx, MPFR_RNDN), mpfr_add(oy, cy, qy, MPFR_RNDN);
       direct.StartAt(at_c ? ox : zero, at_c ? oy : zero, ox, oy);
     }
-    for (std::int64_t j = 0; j <= skip.skipped(); ++j) {
+    for (std::int64_t j = 0, m = m0; j <= skip.skipped(); ++j, m = orbit.After(m)) {
       decltype(skip.At(j, px, py, 0)) at;
       {
         UpwardRounding up;
         at = skip.At(j, px, py, 0);
       }
-      const std::int64_t m = (at_c ? 1 : 0) + j;
       const long double d = DistanceUp(direct.x(), direct.y(), orbit.ExactX(m), orbit.ExactY(m), at.a, at.b, c.bits);
       ASSERT_LE(d, static_cast<long double>(at.E)) << "u = (" << u[0] << ", " << u[1] << "), step " << j;
       if (at.E > 0) worst = std::max(worst, static_cast<double>(d / static_cast<long double>(at.E)));
@@ -182,7 +183,8 @@ TEST(SeriesSkip, EightAtOnceAreAtBitForBit) {
     mpfr_set_str(sx, c.sx, 10, MPFR_RNDN), mpfr_set_str(sy, c.sy, 10, MPFR_RNDN);
     mpfr_set_str(cx, c.cx, 10, MPFR_RNDN), mpfr_set_str(cy, c.cy, 10, MPFR_RNDN);
     const ViewBounds vb = BoundsOf(c.bits, L, 4);
-    const ReferenceOrbit orbit(sx, sy, cx, cy, L, c.N, true, vb);
+    ReferenceRoom room{SIZE_MAX};
+    const ReferenceOrbit orbit(sx, sy, cx, cy, L, c.N, true, vb, room);
     const double rho = std::ldexp(1.0, c.rho_exp);
     const SeriesSkip<double> skip(orbit, 0, !IsJulia(c.rule), c.rule != DeepRule::kConnset5, rho * 0.75, c.N, vb, true);
     if (skip.skipped() == 0) continue;

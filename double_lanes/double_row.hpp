@@ -28,7 +28,7 @@ struct DoubleRow {
   uint8_t* handed_back;  // out: 1 where the point is left to the scalar path
   double* M;             // out, for the closest approach: the smallest x² + y²
   int32_t* closest;      // out, for the closest approach: the iteration of M
-  bool (*break_pressed)();  // polled at every new point
+  bool (*break_pressed)();  // polled at every new point and every 4096 iterations
 };
 
 // Each returns false, with the row given up, when the break key was pressed.

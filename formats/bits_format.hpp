@@ -311,6 +311,9 @@ struct BitsFormat {
   using Int = Int32;
   using KeptCount = int32_t;
   static constexpr int kIntMax = 2147483647;
+  // An iteration takes up to some hundred microseconds at the most bits:
+  // the break key is looked at every few.
+  static constexpr int kIterationsPerBreakPoll = 64;
   // Equal values of one precision, zeros of one sign, are the same number.
   static bool Same(const Real& a, const Real& b) {
     return mpfr_equal_p(a.get(), b.get()) != 0 && mpfr_signbit(a.get()) == mpfr_signbit(b.get());

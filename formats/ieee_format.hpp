@@ -96,6 +96,9 @@ struct IeeeFormat {
   using Int = Int32;
   using KeptCount = int32_t;
   static constexpr int kIntMax = 2147483647;
+  // A point's loop may run 2^31 iterations: it looks at the break key
+  // every few thousand, some microseconds apart.
+  static constexpr int kIterationsPerBreakPoll = 4096;
   // The value's bits: the x87 format's ten bytes, not the padding after them.
   static constexpr size_t kValueBytes = sizeof(T) == sizeof(double) ? sizeof(double) : 10;
   static bool Same(const Real& a, const Real& b) {

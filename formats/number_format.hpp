@@ -41,6 +41,10 @@ struct SingleFormat {
   // A single holds every iteration up to 32767 exactly.
   using KeptCount = float;
   static constexpr int kIntMax = 32767;
+  // The iterations a point's loop takes between two looks at the break
+  // key: none, the key is looked at between points, and a point's loop
+  // ends within 32767 iterations.
+  static constexpr int kIterationsPerBreakPoll = 0;
   static bool Same(Real a, Real b) { return a.bits() == b.bits(); }
   static Int FloorToInt(Ext e) { return FloorToInt16(e); }
   static std::optional<Real> Parse(std::string_view text) { return ParseReal(text); }

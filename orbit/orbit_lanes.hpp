@@ -84,16 +84,39 @@ bool OrbitTurn(const Rule& rule, Cycle& cycle, typename Rule::State& s, typename
   return cycle.Settled(s, N) || rule.Step(s, k, count, x0, y0);
 }
 
+// The break key inside a point's loop, in the formats whose loop may run
+// for minutes (kIterationsPerBreakPoll above 0): looked at once every that
+// many iterations, where `until` runs out. A press ends the point there
+// with the break error, as it would end the picture before the next
+// point.
+template <class F>
+struct LoopBreakPoll {
+  static constexpr int kEvery = F::kIterationsPerBreakPoll;
+  int until = kEvery;
+  // True when the key was pressed.
+  bool Pressed() {
+    if constexpr (kEvery > 0) {
+      if (--until == 0) {
+        until = kEvery;
+        return BreakPressed();
+      }
+    }
+    return false;
+  }
+};
+
 // The loop of one point, watched by `Cycle` (NoOrbitCycle: the literal loop).
 template <template <class> class Cycle, OrbitRule Rule>
 typename Rule::Int OrbitCount(const Rule& rule, In<typename Rule::Real> x0, In<typename Rule::Real> y0,
                               typename Rule::Int N) {
   using Int = typename Rule::Int;
   Cycle<typename Rule::State> cycle;
+  LoopBreakPoll<typename Rule::Format> poll;
   typename Rule::State s = rule.Start(x0, y0);
   Int count = 0;
   for (Int k = 1; k <= N; ++k) {
     if (OrbitTurn(rule, cycle, s, k, count, x0, y0, N)) break;
+    if (poll.Pressed()) Raise(ErrorKind::Break);
   }
   return rule.Finish(s, count);
 }
@@ -111,7 +134,8 @@ inline constexpr int kOrbitLanes = 2;
 // when any point raises an error: which point fails first, and what the
 // points before it give, is then found in the literal order. The break key
 // is looked at after every point, as the pixel loop does: once pressed, the
-// row is likewise left to the pixel loop, which gives it up at once.
+// row is likewise left to the pixel loop, which gives it up at once; and
+// inside long points, as OrbitCount looks at it.
 template <int kLanes, OrbitRule Rule>
 bool LanedOrbitCounts(const Rule& rule, std::span<const typename Rule::Real> x0s, In<typename Rule::Real> y0,
                       typename Rule::Int N, std::span<typename Rule::Int> counts) {
@@ -150,7 +174,9 @@ bool LanedOrbitCounts(const Rule& rule, std::span<const typename Rule::Real> x0s
     }
     int busy = 0;
     for (Lane& lane : lanes) busy += take(lane);
+    LoopBreakPoll<typename Rule::Format> poll;
     while (busy > 0) {
+      if (poll.Pressed()) return false;
       for (Lane& lane : lanes) {
         if (lane.column < 0) continue;
         bool done = OrbitTurn(rule, lane.cycle, lane.s, lane.k, lane.count, lane.x0, y0, N);

@@ -5,6 +5,7 @@
 // they were when the picture was not finished).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,53 @@ TEST(BreakKey, StopsADeepViewWhileTheEngineCountsIt) {
     if (engine) {
       EXPECT_EQ(run.transcript().find(kDeepRowCounter, begins), std::string::npos) << run.transcript();
     }
+  }
+}
+
+// A pixel that does not escape and repeats late or never (c = 1/4 in the
+// last row, whose orbit creeps towards 1/2) at N = 2147483646,
+// and a reference orbit of 150000 points at 65536 bits (half a minute's
+// work): the key acts at once in each, not after the pixel or the
+// reference.
+TEST(BreakKey, ActsInsideALongPixelAndWhileTheReferenceIsMade) {
+  struct Case {
+    const char* what;
+    const char* precision;
+    std::string answers;
+  };
+  const std::string long_pixel = "2\n2\n0.25\n0.2500001\n0\n0.0000001\n2147483646\n";
+  const Case cases[] = {
+      {"a long pixel in double", "double", long_pixel},
+      {"a long pixel in extended", "extended", long_pixel},
+      {"a long pixel at 64 bits", "64", long_pixel},
+      {"the reference at 65536 bits", "65536",
+       "8\n8\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
+       "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n150000\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = FreshDirectory();
+    const DirectoryGuard guard{dir};
+    testing::PtyOptions options;
+    options.args = {"--precision", c.precision};
+    PtyRun run("connset5", dir, options);
+    run.Type(c.answers);
+    ASSERT_TRUE(run.AwaitOutput("N = ", seconds(60))) << c.what << ":\n" << run.transcript();
+    const size_t asked = run.transcript().find("N = ");
+    ASSERT_TRUE(run.AwaitOutput(kDrawingBegins, seconds(60), asked)) << c.what << ":\n" << run.transcript();
+    std::this_thread::sleep_for(milliseconds(300));  // well inside the pixel or the reference
+    const auto pressed = std::chrono::steady_clock::now();
+    run.Type("\x03");
+    // Seconds of work were left at the press (the pixel alone takes two
+    // in double and minutes in the others, the reference some thirty);
+    // the key acts within a fraction of one, a sanitizer's slower build
+    // included.
+    const std::optional<int> status = run.Finish(seconds(30));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(status.has_value()) << c.what << ": still running after the break key";
+    EXPECT_EQ(*status, 130) << c.what;
+    EXPECT_EQ(run.err(), "connset5: *Break*\n") << c.what;
+    EXPECT_LT(took, 1.0) << c.what;
+    std::printf("  %-30s the key acted after %.3f s\n", c.what, took);
   }
 }
 

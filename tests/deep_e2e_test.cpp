@@ -1,10 +1,12 @@
 // The z² + c programs at a number of bits as a user runs them: a deep view
 // drawn through the fast path leaves the transcript, the PNG and the plane
 // files that the direct loop leaves (FX_DEEP=direct), and so does a run
-// whose direct loop raises the counter's Overflow; and each leaves the same
-// where the system starts no thread for it.
+// whose direct loop raises the counter's Overflow; each leaves the same
+// where the system starts no thread for it, and so does a run whose
+// reference orbit would not fit in the memory the run may take.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +94,53 @@ TEST(DeepRun, NoThreadToBeHadLeavesTheSame) {
     EXPECT_TRUE(FilesIn(held.dir) == FilesIn(free.dir)) << c.program;
   }
 #endif
+}
+
+// A reference orbit takes the memory of the points it keeps: one that
+// settles into a cycle ends there, whatever N and the bits, and one that
+// would pass the memory the run may take (here an address-space limit) is
+// not made, and the view is drawn as FX_DEEP=direct draws it. Each run
+// bounded in time and memory.
+TEST(DeepRun, AReferenceOrbitKeepsToTheMemoryItMayTake) {
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* bits;
+    const char* answers;
+    rlim_t address_space = RLIM_INFINITY;
+  };
+  // Points about 0 inside the set, whose orbits settle; and the cusp's
+  // row at N = 2^22, whose reference (c = 1/4) neither escapes nor
+  // repeats: 2^22 points of 160 bytes, more than half the limit leaves.
+  const char* settled = "4\n4\n-0.1\n0.1\n-0.1\n0.1\n4194304\n";
+  const Case cases[] = {
+      {"a settled orbit at 64 bits", "connset5", "64", settled},
+      {"a settled orbit at 4096 bits", "connset5", "4096", settled},
+      {"two settled orbits of a Julia set", "fillset10", "128", "4\n4\n-0.1\n0.1\n-0.1\n0.1\n-0.1\n0.1\n4194304\n"},
+      {"an orbit past the room", "connset5", "64", "2\n2\n0.249\n0.25\n0\n0.001\n4194304\n", rlim_t{1} << 30},
+  };
+  constexpr long kMostMemoryKb = 200 << 10;
+  for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (c.address_space != RLIM_INFINITY) continue;  // the sanitizers map far more than that
+#endif
+    const auto dir = testing::FreshDirectory();
+    const testing::DirectoryGuard guard{dir};
+    testing::ChildSetup setup;
+    setup.args = {"--precision", c.bits};
+    setup.time_limit_s = 60;
+    setup.address_space_limit = c.address_space;
+    const testing::ChildRun run = testing::RunProgramWith(c.program, c.answers, dir, setup);
+    ASSERT_TRUE(run.setup_failure.empty()) << c.what << ": " << run.setup_failure;
+    EXPECT_EQ(run.status, 0) << c.what << " (142: still running after 60 s): " << run.err;
+    EXPECT_LT(run.peak_rss_kb, kMostMemoryKb) << c.what;
+    setenv("FX_DEEP", "direct", 1);
+    const ProgramRun direct = RunProgram(c.program, c.answers, {}, setup.args);
+    unsetenv("FX_DEEP");
+    EXPECT_EQ(run.out, direct.out) << c.what;
+    EXPECT_TRUE(FilesIn(dir) == FilesIn(direct.dir)) << c.what;
+    std::printf("  %-36s %6.2f s, %6ld KB at most\n", c.what, run.seconds, run.peak_rss_kb);
+  }
 }
 
 }  // namespace
