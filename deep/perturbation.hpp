@@ -26,9 +26,8 @@
 
 namespace fx {
 
-// The longest loop the fast path takes on: its reference orbit is kept
-// whole, 72 bytes a point (in double and in the extended format) and 64
-// for its double-words.
+// The longest loop the fast path takes on: its reference orbit is kept up
+// to its repeat or its end, ReferenceOrbit::kPointBytes a point.
 inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
 
 // What the fast path makes of a pixel: the direct loop's count, or nothing
