@@ -20,6 +20,8 @@ inline constexpr const char* kAnswersKeyword = "Answers";   // each answer and a
 // --precision's value ("double", "extended" or the bits), for every format
 // but the machine's, so that a run with --precision single is a plain run.
 inline constexpr const char* kPrecisionKeyword = "Precision";
+// --bands' K, where other than 1, so that a run with --bands 1 is a plain run.
+inline constexpr const char* kBandsKeyword = "Bands";
 
 // The answers as the program reads them from a file: each followed by a
 // line feed.
@@ -29,7 +31,8 @@ std::string AnswersText(const std::vector<std::string>& answers);
 // PNG text can, are left out, and with them the means to replay the run.
 std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
                                  const std::vector<std::string>& answers,
-                                 const std::optional<Precision>& precision = std::nullopt);
+                                 const std::optional<Precision>& precision = std::nullopt,
+                                 const std::optional<int>& bands = std::nullopt);
 
 // "WIDTHxHEIGHT", as --screen takes it.
 std::string ScreenSizeText(const ScreenSize& size);

@@ -22,6 +22,7 @@ namespace fx {
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
 inline constexpr size_t kLongestPrecisionText = 16;
+inline constexpr size_t kLongestBandsText = 16;
 inline constexpr size_t kLongestAnswersText = 256 << 10;
 
 struct PictureRecord {
@@ -30,6 +31,7 @@ struct PictureRecord {
   std::string program;
   std::optional<ScreenSize> screen;
   std::optional<Precision> precision;  // --precision's value, when recorded
+  std::optional<int> bands;            // --bands' K, when recorded
   std::string answers;  // each answer followed by a line feed
 };
 
