@@ -210,7 +210,7 @@ std::optional<NextView> AfterView(Machine& machine, Exploration& ex, const Frame
         return NextView{next, false};
       }
       case WindowCommand::kKeys:
-        console.PrintText(WindowKeysHelp(), false);
+        console.PrintText(WindowKeysHelp(V<F>::kCount.not_iterations == nullptr), false);
         continue;
       case WindowCommand::kTurnColours:
       case WindowCommand::kNone:
@@ -301,7 +301,8 @@ template <template <class> class V>
 int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
   V<SingleFormat> shown;  // only its prompts, for the help
   const std::string help =
-      ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about, WindowKeysHelp());
+      ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about,
+                       WindowKeysHelp(V<SingleFormat>::kCount.not_iterations == nullptr));
   const ProgramInfo info{name, help.c_str(), true, true, true, V<SingleFormat>::kCount.not_iterations};
   return RunProgram(info, argc, argv, [](Machine& machine) { ExploreImages<V>(machine); });
 }

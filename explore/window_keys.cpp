@@ -37,19 +37,23 @@ KeyUse UseOfKey(const WindowKey& key) {
   }
 }
 
-std::string WindowKeysHelp() {
-  return "In the window (keys typed in it):\n"
+std::string WindowKeysHelp(bool takes_bands) {
+  return std::string(
+             "In the window (keys typed in it):\n"
          "  drag, left button   zoom in to the rectangle\n"
          "  right click         zoom out, twice as wide and high about the point\n"
          "  wheel               zoom in (a notch away) or out (towards) by 2 about the\n"
          "                      point under the pointer; quick notches make one view\n"
          "  Backspace           back to the view before\n"
          "  Shift+Backspace     forward again\n"
-         "  + and -             double and halve N, and draw the view again\n"
-         "  ] and [             double and halve K of --bands, and draw the view again\n"
+         "  + and -             double and halve N, and draw the view again\n") +
+         (takes_bands ? "  ] and [             double and halve K of --bands, and draw the view again\n" : "") +
          "  c                   start or stop the colours turning (the files keep theirs)\n"
          "  h                   these keys, on the terminal\n"
-         "  any other key       end the program\n";
+         "  any other key       end the program\n"
+         "A view too deep for its number format to tell its pixels apart is drawn in\n"
+         "the next that can (--precision double, extended, then a number of bits),\n"
+         "as its first line says.\n";
 }
 
 }  // namespace fx

@@ -29,7 +29,7 @@ WindowCommand CommandOfKey(const WindowKey& key);
 KeyUse UseOfKey(const WindowKey& key);
 
 // The keys and buttons, a line each, as `h` prints them and --help lists
-// them.
-std::string WindowKeysHelp();
+// them; those of the bands only for a picture that takes --bands.
+std::string WindowKeysHelp(bool takes_bands);
 
 }  // namespace fx

@@ -155,14 +155,14 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title, i
     title_.assign(title);
     SDL_SetWindowTitle(window_, title_.c_str());
   }
-  // A screen at rest is not compared again: a large one takes a while.
-  const uint64_t changes = screen.changes();
-  if (!redraw_all_ && changes == looked_at_) return;
   std::array<int, 16> palette{};  // what each colour shows as, turned
   for (int c = 0; c < 16; ++c) {
     palette[c] = screen.PaletteCode(TurnedColour(c, turn));
     if (palette[c] != shown_palette_[c]) redraw_all_ = true;
   }
+  // A screen at rest is not compared again: a large one takes a while.
+  const uint64_t changes = screen.changes();
+  if (!redraw_all_ && changes == looked_at_) return;
   // Only the band of rows that changed since the last refresh is drawn again.
   const int row_bytes = screen.row_bytes();
   for (int p = 0; p < kPlaneCount; ++p) {

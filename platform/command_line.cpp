@@ -55,8 +55,8 @@ std::optional<std::string> TakePrecision(int argc, const char* const* argv, int&
 }
 
 std::string BandsHelp() {
-  return "  --bands K              K consecutive counts one colour (1, the plain colours, to\n"
-         "                         2147483647)\n";
+  return "  --bands K              give K consecutive counts one colour: 1 (the plain\n"
+         "                         colours) to 2147483647\n";
 }
 
 // --bands K or --bands=K at argv[i] (i moved past its value) into
