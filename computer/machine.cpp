@@ -5,6 +5,7 @@
 #include <future>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.hpp"
@@ -19,7 +20,8 @@ namespace fx {
 
 void Machine::SaveScreenFiles() {
   const std::string png_name = program_name_ + ".png";
-  const std::vector<PngText> text = PictureText(program_name_, command_line.screen, console.answers(), command_line.precision);
+  const std::vector<PngText> text = PictureText(program_name_, command_line.screen, console.answers(),
+                                                 command_line.precision, command_line.bands);
   if (screen.standard_size()) {
     // The machine's screen makes a small PNG: it is encoded on a thread of
     // its own while the plane files are written, and written after them as
@@ -39,18 +41,21 @@ void Machine::SaveScreenFiles() {
   SaveScreenPng(png_name, screen, text);
 }
 
-std::optional<ZoomGesture> Machine::WaitForKeyOrZoom() {
+std::optional<WindowInput> Machine::WaitForKeyOrRequest() {
   if (!live_) {
     console.WaitForKey();
     return std::nullopt;
   }
-  struct Gestures {
-    explicit Gestures(LiveScreen& live) : live(live) { live.TakeZoomGestures(true); }
-    ~Gestures() { live.TakeZoomGestures(false); }
-    LiveScreen& live;
-  } gestures(*live_);
-  if (console.WaitForKey()) return std::nullopt;
-  return live_->TakeZoom();
+  for (;;) {
+    if (console.WaitForKey()) return std::nullopt;
+    // Notches of the wheel still coming join the one held.
+    while (!live_->WheelSettled()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      live_->Idle();
+      CheckBreak();
+    }
+    if (std::optional<WindowInput> request = live_->TakeRequest()) return request;
+  }
 }
 
 namespace {

@@ -48,9 +48,14 @@ class Machine {
 
   const std::string& program_name() const { return program_name_; }
 
-  // The console's wait for the key that ends a picture, which a zoom gesture
-  // in the window ends too: that gesture, or nothing for a key.
-  std::optional<ZoomGesture> WaitForKeyOrZoom();
+  // The console's wait for the key that ends a picture, which a request
+  // held by the window (LiveScreen's) ends too: that request, or nothing
+  // for the key.
+  std::optional<WindowInput> WaitForKeyOrRequest();
+
+  // The window the screen is shown in while the program runs; nullptr
+  // when it runs headless.
+  LiveScreen* window() { return live_.get(); }
 
   // Shows the screen through `display` while the program runs; the null
   // display leaves the machine headless.
@@ -65,7 +70,10 @@ class Machine {
   std::string program_name_;
 
  public:
-  CommandLine command_line;  // the options the program was run with
+  // The options of the picture being drawn: those the program was run
+  // with, until the window asks for a picture with others; its files
+  // record them.
+  CommandLine command_line;
   GraphicsScreen screen;
   TextConsole console;
 

@@ -13,6 +13,7 @@ inline constexpr FamilyText kMandelbrotFamily{"マンデルブロ集合表示プ
 // z⁶ + c from 0, escape tested before the step.
 template <class F>
 struct Connset1Of : MapVariantBase<F>, OrbitVariant<Connset1Of<F>, F> {
+  static constexpr CountMeaning kCount = kIterationCount;
   static constexpr FamilyText kFamily = kMandelbrotFamily;
 };
 using Connset1 = Connset1Of<SingleFormat>;
@@ -20,6 +21,8 @@ using Connset1 = Connset1Of<SingleFormat>;
 // z² + c from c; a point that stays gets 200 × its closest approach to 0.
 template <class F>
 struct Connset2Of : MapVariantBase<F>, OrbitVariant<Connset2Of<F>, F> {
+  static constexpr CountMeaning kCount{
+      "its inside is shaded by the orbit's closest approach, not by an iteration"};
   static constexpr FamilyText kFamily = kMandelbrotFamily;
   static constexpr DeepRule kDeepRule = DeepRule::kConnset2;  // deep views at a number of bits
 };
@@ -28,6 +31,7 @@ using Connset2 = Connset2Of<SingleFormat>;
 // c·z·(1 − z) from the critical point 1/2, escape tested after the step.
 template <class F>
 struct Connset3Of : MapVariantBase<F>, OrbitVariant<Connset3Of<F>, F> {
+  static constexpr CountMeaning kCount = kIterationCount;
   static constexpr FamilyText kFamily = kMandelbrotFamily;
 };
 using Connset3 = Connset3Of<SingleFormat>;
@@ -35,6 +39,7 @@ using Connset3 = Connset3Of<SingleFormat>;
 // z² + c from c; a point that stays gets the iteration of its closest approach.
 template <class F>
 struct Connset4Of : MapVariantBase<F>, OrbitVariant<Connset4Of<F>, F> {
+  static constexpr CountMeaning kCount = kIterationCount;
   static constexpr FamilyText kFamily = kMandelbrotFamily;
 };
 using Connset4 = Connset4Of<SingleFormat>;
@@ -42,6 +47,7 @@ using Connset4 = Connset4Of<SingleFormat>;
 // z² + c from 0, the plainest; its row's orbits run interleaved.
 template <class F>
 struct Connset5Of : MapVariantBase<F>, OrbitVariant<Connset5Of<F>, F> {
+  static constexpr CountMeaning kCount = kIterationCount;
   static constexpr FamilyText kFamily = kMandelbrotFamily;
   static constexpr DeepRule kDeepRule = DeepRule::kConnset5;  // deep views at a number of bits
 };

@@ -1,3 +1,4 @@
+#include "explore/image_program.hpp"
 #include "fillset/fillset.hpp"
 #include "fillset/fillset_about.hpp"
 

@@ -17,12 +17,6 @@ const char* const kFrameAnswers =
     "An answer that is not a number of the kind asked for (a whole number for\n"
     "WX, WY and N) is asked for again after 再入力してください.\n";
 
-const char* const kFrameZoom =
-    "In the window, at the wait for the last key, a rectangle dragged with the\n"
-    "left button zooms in to it and a right click zooms out (twice as wide and\n"
-    "high about the point): the new view's answers are printed, and it is drawn\n"
-    "as a run typed with them would draw it.\n";
-
 std::vector<PromptHelp> PictureSizeHelp() {
   return {{kPromptWX, "the picture's width in pixels (the screen is 640 wide, or as --screen says)"},
           {kPromptWY, "the picture's height in pixels (the screen is 400 high, or as --screen says)"}};
@@ -50,14 +44,16 @@ std::vector<PromptHelp> OwnPromptsHelp(std::span<const RealParameter> own, const
 }
 
 std::string ImageProgramHelp(const char* name, const FamilyText& family,
-                             std::span<const RealParameter> own, const ProgramAbout& about) {
+                             std::span<const RealParameter> own, const ProgramAbout& about,
+                             std::string_view window) {
   ProgramHelp help;
   help.about = about.what;
   help.prompts = PictureSizeHelp();
   Append(help.prompts, OwnPromptsHelp(own, about));
   Append(help.prompts, RangesHelp(family));
   help.prompts.push_back(IterationLimitHelp());
-  help.after_prompts = std::string(kFrameAnswers) + kFrameZoom;
+  help.after_prompts = std::string(kFrameAnswers);
+  if (!window.empty()) help.after_prompts += "\n" + std::string(window);
   help.leaves = ScreenFilesLeft(name) +
                "; on a screen other than 640 x 400 (--screen) only the PNG, as the plane files hold "
                "640 x 400";

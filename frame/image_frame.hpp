@@ -6,7 +6,7 @@
 //   struct Connset5Of : MapVariantBase<F>, OrbitVariant<Connset5Of<F>, F> {
 //     static constexpr FamilyText kFamily = kMandelbrotFamily;
 //   };
-//   int main(int argc, char** argv) {
+//   int main(int argc, char** argv) {   // explore/image_program.hpp
 //     return RunImageProgram<Connset5Of>("connset5", kConnset5About, argc, argv);
 //   }
 //
@@ -20,8 +20,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
+#include "frame/band_colour.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
 #include "frame/deep_rows.hpp"
@@ -29,8 +31,6 @@
 #include "threads/ordered_rows.hpp"
 #include "frame/pixel_walk.hpp"
 #include "frame/program_help.hpp"
-#include "frame/zoom_view.hpp"
-#include "frame/with_format.hpp"
 #include "platform/vector_units.hpp"
 
 namespace fx {
@@ -129,10 +129,11 @@ void EightOrOne(int first, std::span<const Int> counts, PackedRow& row, int& J, 
 // and committed in order: the same counter, pixels and error. The workers
 // also turn counts into colours and pack them as the planes keep them, so
 // that the one thread that commits only copies each row onto the screen.
-// whole_row gives a row's counts at once as WalkRowsFast has it.
+// whole_row gives a row's counts at once as WalkRowsFast has it. With
+// `bands` other than 1 each count's colour is BandColourOfCount's.
 template <MapVariant V, class RowFn>
 void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
-                     int threads, RowFn whole_row) {
+                     int threads, RowFn whole_row, int bands = 1) {
   using Real = typename V::Format::Real;
   using Int = typename V::Format::Int;
   PackedRow blank;
@@ -140,11 +141,15 @@ void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf
   WalkRowsFast<Int, PackedRow>(
       machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
       whole_row, blank,
-      [](int first, std::span<const Int> counts, PackedRow& row, int& J) {
+      [bands](int first, std::span<const Int> counts, PackedRow& row, int& J) {
+        const int end = first + static_cast<int>(counts.size());
+        if (bands != 1) {
+          for (; J < end; ++J) row.Set(J, BandColourOfCount(counts[static_cast<size_t>(J - first)].value(), bands));
+          return;
+        }
         // A part starts at a multiple of 8: its whole bytes go in runs
         // (the machine's counts) or eight pixels at once where no count is
         // negative, the rest pixel by pixel, each met in its place.
-        const int end = first + static_cast<int>(counts.size());
         while (J < end) {
           if constexpr (std::same_as<Int, Int16>) {
             // The machine's counts a run of whole bytes at once, where
@@ -173,12 +178,15 @@ void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf
 // DrawPictureRows with the variant's own whole rows (its vector lanes).
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
-                     int threads = AllCores()) {
+                     int threads = AllCores(), int bands = 1) {
   using Real = typename V::Format::Real;
   using Int = typename V::Format::Int;
-  DrawPictureRows(machine, variant, p, threads, [&](std::span<const Real> x0s, const Real& y0, std::span<Int> counts) {
-    return variant.RowCountsFast(x0s, y0, p.N, counts);
-  });
+  DrawPictureRows(
+      machine, variant, p, threads,
+      [&](std::span<const Real> x0s, const Real& y0, std::span<Int> counts) {
+        return variant.RowCountsFast(x0s, y0, p.N, counts);
+      },
+      bands);
 }
 
 // DrawPictureFast of a deep variant (frame/deep_rows.hpp): its rows from
@@ -187,13 +195,15 @@ void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf
 template <MapVariant V>
   requires DeepVariant<V>
 void DrawDeepPicture(Machine& machine, const V& variant, const FrameParametersOf<BitsFormat>& p,
-                     int threads = AllCores()) {
+                     int threads = AllCores(), int bands = 1) {
   const DeepRows deep(V::kDeepRule, p, DeepConstantOf(variant));
-  if (!deep.taken()) return DrawPictureFast(machine, variant, p, threads);
-  DrawPictureRows(machine, variant, p, threads,
-                  [&](Int16 I, int first, std::span<const BitsReal>, const BitsReal&, std::span<Int32> counts) {
-                    return deep.Row(I, first, counts);
-                  });
+  if (!deep.taken()) return DrawPictureFast(machine, variant, p, threads, bands);
+  DrawPictureRows(
+      machine, variant, p, threads,
+      [&](Int16 I, int first, std::span<const BitsReal>, const BitsReal&, std::span<Int32> counts) {
+        return deep.Row(I, first, counts);
+      },
+      bands);
 }
 
 // The frame's steps, once, in order, for a kind of picture program: the
@@ -238,9 +248,11 @@ int RunPictureProgram(const char* name, const ProgramAbout& about, int argc,
 }
 
 // The --help page of an image program (frame_help.cpp): the frame's prompts
-// with the family's labels and the program's own prompts in their place.
+// with the family's labels and the program's own prompts in their place,
+// then `window`, what the program does in its window.
 std::string ImageProgramHelp(const char* name, const FamilyText& family,
-                             std::span<const RealParameter> own, const ProgramAbout& about);
+                             std::span<const RealParameter> own, const ProgramAbout& about,
+                             std::string_view window = {});
 
 // The image programs: size, own parameters, ranges and N; the first
 // precomputation and a cleared screen before the backdrop, the second after.
@@ -267,43 +279,26 @@ struct ImagePictures {
   template <MapVariant V, class P>
   static void Draw(Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
+    const int bands = machine.command_line.bands.value_or(1);
     if constexpr (DeepVariant<V>) {
-      DrawDeepPicture(machine, variant, picture.frame);
+      DrawDeepPicture(machine, variant, picture.frame, AllCores(), bands);
     } else {
-      DrawPictureFast(machine, variant, picture.frame);
+      DrawPictureFast(machine, variant, picture.frame, AllCores(), bands);
     }
   }
-  // A view asked for in the window is drawn as a run typed with its
-  // answers: the first precomputation and a cleared graphics screen, but the
-  // text stays, so that every view's answers remain in the terminal.
+  // The key that ends the picture (the image programs explore further in
+  // the window: explore/image_program.hpp).
   template <MapVariant V, class P>
-  static bool NextView(Machine& machine, V& variant, P& picture) {
-    const auto next =
-        AwaitNextView(machine, V::kFamily, variant.Parameters(), picture.frame);
-    if (!next) return false;
-    picture.frame = *next;
-    variant.FirstPrecomputation();
-    machine.screen.ClearGraphics();
-    return true;
+  static bool NextView(Machine& machine, V&, P&) {
+    machine.console.WaitForKey();
+    return false;
   }
   static void AfterKey(Machine&) {}
-  static constexpr auto Help = ImageProgramHelp;
+  static std::string Help(const char* name, const FamilyText& family, std::span<const RealParameter> own,
+                          const ProgramAbout& about) {
+    return ImageProgramHelp(name, family, own, about);
+  }
   static constexpr bool kTakesScreen = true;
 };
-
-// An image program: its command line (--precision among its options), then
-// the frame with a fresh variant of the format chosen.
-template <template <class> class V>
-int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
-  V<SingleFormat> shown;  // only its prompts, for the help
-  const std::string help = ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about);
-  return RunProgram(ProgramInfo{name, help.c_str(), ImagePictures::kTakesScreen, true}, argc, argv,
-                    [](Machine& machine) {
-                      WithFormat(machine.command_line.precision, [&]<class F>() {
-                        V<F> variant;
-                        RunPictureFrame<ImagePictures>(machine, variant);
-                      });
-                    });
-}
 
 }  // namespace fx

@@ -34,12 +34,21 @@ struct NoSecondPrecomputation {
 template <class F>
 struct MapVariantBase : NoParameters<F>, NoFirstPrecomputation, NoSecondPrecomputation {};
 
+// What a variant's count is, for the colour bands (--bands K, K counts a
+// colour): an iteration number, which bands of counts follow; or something
+// else, and then why bands of it mean nothing, as the refusal says it.
+struct CountMeaning {
+  const char* not_iterations = nullptr;  // nullptr: the count is an iteration number
+};
+inline constexpr CountMeaning kIterationCount{};
+
 // A variant computes in its number format, V::Format (formats/number_format.hpp).
 template <class V>
 concept MapVariant = requires(V v, const V cv, typename V::Format::Real r, typename V::Format::Int n,
                               std::span<const typename V::Format::Real> x0s,
                               std::span<typename V::Format::Int> counts) {
   { V::kFamily } -> std::convertible_to<FamilyText>;
+  { V::kCount } -> std::convertible_to<CountMeaning>;
   { v.Parameters() } -> std::convertible_to<std::span<const RealParameterOf<typename V::Format>>>;
   { v.FirstPrecomputation() } -> std::same_as<void>;
   { v.SecondPrecomputation() } -> std::same_as<void>;

@@ -162,6 +162,7 @@ TEST(PixelWalk, TheFastWalkFailsWhereTheLiteralOneDoes) {
 struct Complete : MapVariantBase<SingleFormat> {
   using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
+  static constexpr CountMeaning kCount = kIterationCount;
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   Int16 PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountsFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
@@ -169,6 +170,7 @@ struct Complete : MapVariantBase<SingleFormat> {
 struct MisspeltRow : MapVariantBase<SingleFormat> {
   using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
+  static constexpr CountMeaning kCount = kIterationCount;
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   Int16 PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
@@ -176,6 +178,7 @@ struct MisspeltRow : MapVariantBase<SingleFormat> {
 struct MistypedFast : MapVariantBase<SingleFormat> {
   using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
+  static constexpr CountMeaning kCount = kIterationCount;
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   int PointCountFast(Real, Real, Int16) const { return 0; }
   bool RowCountsFast(std::span<const Real>, Real, Int16, std::span<Int16>) const { return false; }
@@ -185,6 +188,7 @@ struct MistypedFast : MapVariantBase<SingleFormat> {
 struct MisspeltPrecomputation : NoParameters<SingleFormat>, NoSecondPrecomputation {
   using Format = SingleFormat;
   static constexpr FamilyText kFamily{"t", "x", "y"};
+  static constexpr CountMeaning kCount = kIterationCount;
   void FirstPrecomputaton() {}
   Int16 PointCount(Real, Real, Int16) const { return 0; }
   Int16 PointCountFast(Real, Real, Int16) const { return 0; }

@@ -13,4 +13,11 @@ void PrintViewAnswers(Machine& machine, const FamilyText& family, const std::vec
   }
 }
 
+void PrintViewAnswers(Machine& machine, const FamilyText& family, const std::vector<std::string>& prompts,
+                      const std::vector<std::string>& answers) {
+  std::vector<ViewAnswer> paired;
+  for (size_t k = 0; k < answers.size() && k < prompts.size(); ++k) paired.push_back({prompts[k], answers[k]});
+  PrintViewAnswers(machine, family, paired);
+}
+
 }  // namespace fx

@@ -39,11 +39,28 @@ std::vector<ViewAnswer> ViewAnswers(const FamilyText& family, std::span<const Re
   return answers;
 }
 
+// The prompts of a view's answers, in the order ViewAnswers gives them.
+template <class F>
+std::vector<std::string> ViewPrompts(const FamilyText& family, std::span<const RealParameterOf<F>> own) {
+  std::vector<std::string> prompts{kPromptWX, kPromptWY};
+  for (const RealParameterOf<F>& parameter : own) prompts.emplace_back(parameter.prompt);
+  for (const std::string& prompt : RangePrompts(family)) prompts.push_back(prompt);
+  prompts.emplace_back(kPromptN);
+  return prompts;
+}
+
+// The most notches of the wheel one view takes: a view 2^30 times smaller
+// or larger at once.
+inline constexpr int kMostNotches = 30;
+
 // The view a zoom gesture asks for, through the points of the current
 // view's pixels, in the format's arithmetic: a dragged rectangle's corner
 // pixels give the ranges (its left column Xmin, its top row Ymax, so that
 // the picture keeps its orientation); a right click gives the view twice as
-// wide and high about the clicked pixel's point. WX, WY and N stay.
+// wide and high about the clicked pixel's point; n notches of the wheel
+// away from the user the view 2^n times narrower and lower about the point
+// of the pixel under the pointer, towards the user 2^n times wider and
+// higher (one notch towards is the right click's view). WX, WY and N stay.
 template <class F>
 FrameParametersOf<F> ZoomedView(const FrameParametersOf<F>& p, const ZoomGesture& zoom) {
   using Real = typename F::Real;
@@ -56,13 +73,28 @@ FrameParametersOf<F> ZoomedView(const FrameParametersOf<F>& p, const ZoomGesture
     q.Xmax = x_at(std::max(zoom.from.x, zoom.to.x));
     q.Ymin = y_at(std::max(zoom.from.y, zoom.to.y));
     q.Ymax = y_at(std::min(zoom.from.y, zoom.to.y));
-  } else {
+  } else if (zoom.kind == ZoomGesture::Kind::Out) {
     const Real x0 = x_at(zoom.from.x);
     const Real y0 = y_at(zoom.from.y);
     q.Xmin = x0 - (p.Xmax - p.Xmin);
     q.Xmax = x0 + (p.Xmax - p.Xmin);
     q.Ymin = y0 - (p.Ymax - p.Ymin);
     q.Ymax = y0 + (p.Ymax - p.Ymin);
+  } else {
+    // Half the new width and height: the old ones scaled by a power of
+    // two, which no format rounds (short of its range's ends).
+    const int notches = std::clamp(zoom.notches, -kMostNotches, kMostNotches);
+    using Ext = typename F::Ext;
+    Ext half_x = p.Xmax - p.Xmin;
+    Ext half_y = p.Ymax - p.Ymin;
+    for (int k = 0; k < notches + 1; ++k) half_x = half_x / 2, half_y = half_y / 2;
+    for (int k = 0; k < -notches - 1; ++k) half_x = half_x * 2, half_y = half_y * 2;
+    const Real x0 = x_at(zoom.from.x);
+    const Real y0 = y_at(zoom.from.y);
+    q.Xmin = x0 - half_x;
+    q.Xmax = x0 + half_x;
+    q.Ymin = y0 - half_y;
+    q.Ymax = y0 + half_y;
   }
   return q;
 }
@@ -70,28 +102,8 @@ FrameParametersOf<F> ZoomedView(const FrameParametersOf<F>& p, const ZoomGesture
 // The view's title and answers printed as a run typed with them shows them;
 // they become the answers the picture records.
 void PrintViewAnswers(Machine& machine, const FamilyText& family, const std::vector<ViewAnswer>& answers);
-
-// After a picture: the key that ends the run (nothing), or the next view a
-// zoom gesture asks for. Its title and answers are printed first, as a run
-// typed with them shows them, and become the answers the picture records; a
-// gesture whose view lies beyond the range of the reals does nothing.
-template <class F>
-std::optional<FrameParametersOf<F>> AwaitNextView(Machine& machine, const FamilyText& family,
-                                                  std::span<const RealParameterOf<F>> own,
-                                                  const FrameParametersOf<F>& p) {
-  for (;;) {
-    const std::optional<ZoomGesture> zoom = machine.WaitForKeyOrZoom();
-    if (!zoom) return std::nullopt;
-    std::optional<FrameParametersOf<F>> next;
-    try {
-      next = ZoomedView(p, *zoom);
-    } catch (const PlatformError& e) {
-      if (e.kind() != ErrorKind::Overflow) throw;
-      continue;  // no run could be typed with it
-    }
-    PrintViewAnswers(machine, family, ViewAnswers(family, own, *next));
-    return next;
-  }
-}
+// The same from the answers' texts, `prompts` as ViewPrompts gives them.
+void PrintViewAnswers(Machine& machine, const FamilyText& family, const std::vector<std::string>& prompts,
+                      const std::vector<std::string>& answers);
 
 }  // namespace fx

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "machine/graphics_screen.hpp"
 
@@ -20,20 +22,42 @@ struct ScreenPixel {
 };
 
 // What the mouse asked of the picture: a rectangle dragged with the left
-// button, from its first corner to the opposite one (In), or a right click
-// (Out, at `from`).
+// button, from its first corner to the opposite one (In), a right click
+// (Out, at `from`), or notches of the wheel with the pointer at `from`
+// (Wheel: `notches` away from the user, less those towards).
 struct ZoomGesture {
-  enum class Kind { In, Out };
+  enum class Kind { In, Out, Wheel };
   Kind kind;
   ScreenPixel from, to;
+  int notches = 0;
 };
+
+// A key typed in the window: the character of the key itself, unshifted
+// ('=' for the key whose shifted character is '+' on the common layouts;
+// '\b' Backspace; '\x1b' a key without a character; the keypad's + and -
+// as '+' and '-'), and whether Shift was held.
+struct WindowKey {
+  char key;
+  bool shift = false;
+  friend bool operator==(const WindowKey&, const WindowKey&) = default;
+};
+
+// One thing done in the window.
+using WindowInput = std::variant<WindowKey, ZoomGesture>;
 
 // What a window's events meant since it was last asked.
 struct DisplayEvents {
-  std::string keys;        // one byte for each key typed in the window
-  bool break_key = false;  // the window was closed, or Ctrl-C typed in it
-  std::optional<ZoomGesture> zoom;  // the latest, while zoom gestures are taken
+  std::vector<WindowInput> inputs;  // keys, and gestures while they are taken, in order
+  bool break_key = false;           // the window was closed, or Ctrl-C typed in it
 };
+
+// The window's colours 1 to 14 turned `turn` steps through the palette:
+// colour c shows as colour (c − 1 + turn) mod 14 + 1 would; 0 and 15 stay.
+// The screen itself, and so its files, is untouched.
+inline int TurnedColour(int colour, int turn) {
+  if (colour < 1 || colour > 14) return colour;
+  return (colour - 1 + turn % 14 + 14) % 14 + 1;
+}
 
 // The screen pixel under the window position (x, y) of a window that shows
 // a screen of width x height pixels each `scale` times larger, or every
@@ -54,8 +78,9 @@ class Display {
   virtual ~Display() = default;
   // False for the headless display, which shows nothing.
   virtual bool shows() const = 0;
-  // Shows the screen's pixels through its palette as they are now, and the title.
-  virtual void Present(const GraphicsScreen& screen, std::string_view title) = 0;
+  // Shows the screen's pixels through its palette as they are now, its
+  // colours turned (TurnedColour), and the title.
+  virtual void Present(const GraphicsScreen& screen, std::string_view title, int turn = 0) = 0;
   // Handles the window's pending events and adds what they meant to `events`.
   virtual void Pump(DisplayEvents& events) = 0;
   // While on, the mouse gives zoom gestures, and a rectangle being dragged
@@ -67,7 +92,7 @@ class Display {
 class NullDisplay final : public Display {
  public:
   bool shows() const override { return false; }
-  void Present(const GraphicsScreen&, std::string_view) override {}
+  void Present(const GraphicsScreen&, std::string_view, int) override {}
   void Pump(DisplayEvents&) override {}
   void TakeZoomGestures(bool) override {}
 };

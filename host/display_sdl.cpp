@@ -104,7 +104,7 @@ class SdlDisplay final : public Display {
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   bool shows() const override { return true; }
-  void Present(const GraphicsScreen& screen, std::string_view title) override;
+  void Present(const GraphicsScreen& screen, std::string_view title, int turn) override;
   void Pump(DisplayEvents& events) override;
   void TakeZoomGestures(bool on) override;
 
@@ -113,7 +113,9 @@ class SdlDisplay final : public Display {
     ScreenPixel from, to;
   };
 
-  void DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last);
+  void DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last,
+                const std::array<int, 16>& palette);
+  void Wheel(const SDL_Event& e, DisplayEvents& events);
   void DrawOutline(SDL_Surface* surface, const Drag& drag) const;
   void Mouse(const SDL_Event& e, DisplayEvents& events);
   ScreenPixel PixelAt(int x, int y) const {
@@ -134,7 +136,7 @@ class SdlDisplay final : public Display {
   int screen_width_ = kScreenWidth, screen_height_ = kScreenHeight;  // the screen last shown
 };
 
-void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
+void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title, int turn) {
   ForeignAllocations foreign;
   screen_width_ = screen.width(), screen_height_ = screen.height();
   if (!visible_) {
@@ -153,12 +155,14 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
     title_.assign(title);
     SDL_SetWindowTitle(window_, title_.c_str());
   }
+  std::array<int, 16> palette{};  // what each colour shows as, turned
+  for (int c = 0; c < 16; ++c) {
+    palette[c] = screen.PaletteCode(TurnedColour(c, turn));
+    if (palette[c] != shown_palette_[c]) redraw_all_ = true;
+  }
   // A screen at rest is not compared again: a large one takes a while.
   const uint64_t changes = screen.changes();
   if (!redraw_all_ && changes == looked_at_) return;
-  for (int c = 0; c < 16; ++c) {
-    if (screen.PaletteCode(c) != shown_palette_[c]) redraw_all_ = true;
-  }
   // Only the band of rows that changed since the last refresh is drawn again.
   const int row_bytes = screen.row_bytes();
   for (int p = 0; p < kPlaneCount; ++p) {
@@ -188,7 +192,7 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  DrawRows(surface, screen, first, last);
+  DrawRows(surface, screen, first, last, palette);
   if (drag_) DrawOutline(surface, *drag_);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   for (int p = 0; p < kPlaneCount; ++p) {
@@ -197,7 +201,7 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
     const size_t to = static_cast<size_t>(last + 1) * row_bytes;
     std::copy(now.begin() + from, now.begin() + to, shown_[p].begin() + from);
   }
-  for (int c = 0; c < 16; ++c) shown_palette_[c] = screen.PaletteCode(c);
+  shown_palette_ = palette;
   redraw_all_ = false;
   looked_at_ = changes;
   // The window rows that show screen rows first...last.
@@ -208,10 +212,11 @@ void SdlDisplay::Present(const GraphicsScreen& screen, std::string_view title) {
   SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
-void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last) {
+void SdlDisplay::DrawRows(SDL_Surface* surface, const GraphicsScreen& screen, int first, int last,
+                          const std::array<int, 16>& palette) {
   std::array<Uint32, 16> colour{};
   for (int c = 0; c < 16; ++c) {
-    const Rgb rgb = PaletteCodeToRgb(screen.PaletteCode(c));
+    const Rgb rgb = PaletteCodeToRgb(palette[c]);
     colour[c] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   const int bpp = surface->format->BytesPerPixel;
@@ -291,13 +296,30 @@ void SdlDisplay::Mouse(const SDL_Event& e, DisplayEvents& events) {
     drag_ = Drag{at, at};
   } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && drag_) {
     if (at.x != drag_->from.x && at.y != drag_->from.y) {
-      events.zoom = ZoomGesture{ZoomGesture::Kind::In, drag_->from, at};
+      events.inputs.push_back(ZoomGesture{ZoomGesture::Kind::In, drag_->from, at});
     }
     drag_.reset();
     redraw_all_ = true;
   } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_RIGHT && !drag_) {
-    events.zoom = ZoomGesture{ZoomGesture::Kind::Out, at, at};
+    events.inputs.push_back(ZoomGesture{ZoomGesture::Kind::Out, at, at});
   }
+}
+
+// A notch of the wheel, about the pixel under the pointer; none while a
+// rectangle is dragged.
+void SdlDisplay::Wheel(const SDL_Event& e, DisplayEvents& events) {
+  if (!zooming_ || drag_) return;
+  int notches = e.wheel.y;
+  if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  if (notches == 0) return;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  const int x = e.wheel.mouseX, y = e.wheel.mouseY;
+#else
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+#endif
+  const ScreenPixel at = PixelAt(x, y);
+  events.inputs.push_back(ZoomGesture{ZoomGesture::Kind::Wheel, at, at, notches});
 }
 
 void SdlDisplay::Pump(DisplayEvents& events) {
@@ -322,16 +344,26 @@ void SdlDisplay::Pump(DisplayEvents& events) {
       case SDL_MOUSEMOTION:
         Mouse(e, events);
         break;
+      case SDL_MOUSEWHEEL:
+        Wheel(e, events);
+        break;
       case SDL_KEYDOWN: {
         const SDL_Keysym key = e.key.keysym;
         if (key.sym == SDLK_c && (key.mod & KMOD_CTRL)) {
           events.break_key = true;
         } else if (Modifier(key.scancode)) {
           // no key by itself
-        } else if (key.sym > 0 && key.sym < 128) {
-          events.keys.push_back(static_cast<char>(key.sym));
         } else {
-          events.keys.push_back('\x1b');  // a key without a character, as a terminal starts it
+          const bool shift = (key.mod & KMOD_SHIFT) != 0;
+          char c = '\x1b';  // a key without a character, as a terminal starts it
+          if (key.sym == SDLK_KP_PLUS) {
+            c = '+';
+          } else if (key.sym == SDLK_KP_MINUS) {
+            c = '-';
+          } else if (key.sym > 0 && key.sym < 128) {
+            c = static_cast<char>(key.sym);
+          }
+          events.inputs.push_back(WindowKey{c, shift});
         }
         break;
       }

@@ -19,12 +19,14 @@ std::string ScreenSizeText(const ScreenSize& size) {
 }
 
 std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
-                                 const std::vector<std::string>& answers, const std::optional<Precision>& precision) {
+                                 const std::vector<std::string>& answers, const std::optional<Precision>& precision,
+                                 const std::optional<int>& bands) {
   std::vector<PngText> text{{kProgramKeyword, std::string(program)}};
   if (screen) text.push_back({kScreenKeyword, ScreenSizeText(*screen)});
   if (precision && precision->kind != Precision::Kind::kSingle) {
     text.push_back({kPrecisionKeyword, PrecisionText(*precision)});
   }
+  if (bands && *bands != 1) text.push_back({kBandsKeyword, std::to_string(*bands)});
   std::string lines = AnswersText(answers);
   if (lines.find('\0') == std::string::npos && lines.size() <= kLongestAnswersText) {
     text.push_back({kAnswersKeyword, std::move(lines)});

@@ -21,6 +21,8 @@ inline constexpr const char* kAnswersKeyword = "Answers";   // each answer and a
 // --precision's value ("double", "extended" or the bits), for every format
 // but the machine's, so that a run with --precision single is a plain run.
 inline constexpr const char* kPrecisionKeyword = "Precision";
+// --bands' K, where other than 1, so that a run with --bands 1 is a plain run.
+inline constexpr const char* kBandsKeyword = "Bands";
 
 // The longest Answers text a picture records: what one PNG chunk holds
 // (2^31 − 1 bytes) less its keyword and an international text's header.
@@ -37,7 +39,8 @@ std::string AnswersText(const std::vector<std::string>& answers);
 // PNG text can, or longer than kLongestAnswersText, are left out.
 std::vector<PngText> PictureText(std::string_view program, const std::optional<ScreenSize>& screen,
                                  const std::vector<std::string>& answers,
-                                 const std::optional<Precision>& precision = std::nullopt);
+                                 const std::optional<Precision>& precision = std::nullopt,
+                                 const std::optional<int>& bands = std::nullopt);
 
 // "WIDTHxHEIGHT", as --screen takes it.
 std::string ScreenSizeText(const ScreenSize& size);

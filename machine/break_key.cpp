@@ -42,7 +42,7 @@ void Wake() {
 }
 
 extern "C" void OnBreak(int) {
-  BreakRef().store(1, std::memory_order_relaxed);
+  BreakRef().store(1, std::memory_order_relaxed);  // over a give-up too
   Wake();
 }
 
@@ -101,6 +101,20 @@ void ClearBreak() {
 void PressBreak() {
   BreakRef().store(1, std::memory_order_relaxed);
   Wake();
+}
+
+namespace {
+constexpr int kGivenUp = 2;
+}  // namespace
+
+void PressGiveUp() {
+  int idle = 0;
+  BreakRef().compare_exchange_strong(idle, kGivenUp, std::memory_order_relaxed);
+}
+
+bool TakeGiveUp() {
+  int given_up = kGivenUp;
+  return BreakRef().compare_exchange_strong(given_up, 0, std::memory_order_relaxed);
 }
 
 void SetStepHook(StepHook hook, void* context, int every) {

@@ -23,6 +23,15 @@ void ClearBreak();
 // The break key pressed elsewhere than at the terminal (the graphics window).
 void PressBreak();
 
+// What runs now stops as the break key stops it (the same word, the same
+// checks), but for a picture given up for another, not for the break: the
+// word holds 2, which a press of the break key overrides.
+void PressGiveUp();
+// After a stop: true where it was a give-up, which is then forgotten so
+// that the next picture runs; false where the break key was pressed (or
+// nothing was).
+bool TakeGiveUp();
+
 // CheckBreak for a loop whose steps are long (a row, not a pixel) or that
 // waits: the step hook below gets its turn at every call.
 void CheckBreakLongStep();

@@ -68,6 +68,20 @@ void GraphicsScreen::SetPixel(int x, int y, int colour) {
                colour);
 }
 
+Planes GraphicsScreen::CopyPlanes() const {
+  Planes copy;
+  for (int p = 0; p < kPlaneCount; ++p) copy[p].assign(planes_[p].begin(), planes_[p].end());
+  return copy;
+}
+
+void GraphicsScreen::RestorePlanes(const Planes& planes) {
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if (planes[p].size() != planes_[p].size()) return;  // not this screen's
+  }
+  ++changes_;
+  for (int p = 0; p < kPlaneCount; ++p) std::copy(planes[p].begin(), planes[p].end(), planes_[p].begin());
+}
+
 void PackedRow::Reset(int pixels) {
   pixels_ = pixels;
   for (auto& p : planes_) p.assign(static_cast<size_t>((pixels + 7) / 8), 0);

@@ -106,6 +106,11 @@ class GraphicsScreen {
   // height() rows of row_bytes() bytes, the top row first.
   std::span<const uint8_t> plane(Plane p) const { return planes_[static_cast<int>(p)]; }
 
+  // The four planes as they are now, and put back: a screen kept to be
+  // shown again (planes of another size are not this screen's, and ignored).
+  Planes CopyPlanes() const;
+  void RestorePlanes(const Planes& planes);
+
   // Counts the operations that may have changed a pixel or the palette, so
   // that a window onto a large screen need not compare it while it rests.
   uint64_t changes() const { return changes_; }

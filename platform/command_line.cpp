@@ -11,17 +11,20 @@ namespace fx {
 
 namespace {
 
-std::optional<int> ScreenSide(std::string_view digits) {
+// Decimal digits, leading zeros or not, of a value from 1 to `most`.
+std::optional<int> WholeFromOne(std::string_view digits, int most) {
   if (digits.empty()) return std::nullopt;
   // Leading zeros, any number of them, as the answers take them.
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  if (digits.size() > 5) return std::nullopt;
-  int value = 0;
+  if (digits.size() > 10) return std::nullopt;
+  long long value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (value < 1 || value > kLargestScreenSide) return std::nullopt;
-  return value;
+  if (value < 1 || value > most) return std::nullopt;
+  return static_cast<int>(value);
 }
+
+std::optional<int> ScreenSide(std::string_view digits) { return WholeFromOne(digits, kLargestScreenSide); }
 
 int UsageError(const ProgramInfo& program, const std::string& what) {
   return fx::UsageError(program.name, UsageLine(program), what);
@@ -51,7 +54,35 @@ std::optional<std::string> TakePrecision(int argc, const char* const* argv, int&
   return std::nullopt;
 }
 
+std::string BandsHelp() {
+  return "  --bands K              give K consecutive counts one colour: 1 (the plain\n"
+         "                         colours) to 2147483647\n";
+}
+
+// --bands K or --bands=K at argv[i] (i moved past its value) into
+// `options`; what is wrong with it, if anything.
+std::optional<std::string> TakeBands(const ProgramInfo& program, int argc, const char* const* argv, int& i,
+                                     CommandLine& options) {
+  const std::string_view arg = argv[i];
+  if (program.bands_refused != nullptr) {
+    return std::string("--bands is not for ") + program.name + ": " + program.bands_refused;
+  }
+  if (options.bands) return "--bands given twice";
+  std::string_view value;
+  if (arg == "--bands") {
+    if (i + 1 >= argc) return "--bands needs K";
+    value = argv[++i];
+  } else {
+    value = arg.substr(std::string_view("--bands=").size());
+  }
+  options.bands = ParseBands(value);
+  if (!options.bands) return "bad bands '" + std::string(value) + "' (K from 1 to 2147483647)";
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<int> ParseBands(std::string_view text) { return WholeFromOne(text, kMostBands); }
 
 int UsageError(const char* name, const std::string& usage, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", name, what.c_str(),
@@ -61,10 +92,11 @@ int UsageError(const char* name, const std::string& usage, const std::string& wh
 
 void PrintVersion(const char* name) { std::printf("%s %s\n", name, SuiteVersion()); }
 
-std::string OptionsHelp(bool takes_screen, std::string_view own, bool takes_precision) {
+std::string OptionsHelp(bool takes_screen, std::string_view own, bool takes_precision, bool takes_bands) {
   std::string text = "\nOptions:\n" + std::string(own);
   if (takes_screen) text += "  --screen WIDTHxHEIGHT  draw on a graphics screen of that size\n";
   if (takes_precision) text += PrecisionHelp();
+  if (takes_bands) text += BandsHelp();
   text += "  --help     show this help and exit\n"
           "  --version  show the suite's version and exit\n";
   return text;
@@ -83,6 +115,7 @@ std::string UsageLine(const ProgramInfo& program) {
   std::string line = std::string("Usage: ") + program.name;
   if (program.takes_screen) line += " [--screen WIDTHxHEIGHT]";
   if (program.takes_precision) line += " [--precision VALUE]";
+  if (program.takes_bands && program.bands_refused == nullptr) line += " [--bands K]";
   return line;
 }
 
@@ -92,7 +125,9 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       std::printf("%s\n%s%s", UsageLine(program).c_str(), program.help,
-                  OptionsHelp(program.takes_screen, {}, program.takes_precision).c_str());
+                  OptionsHelp(program.takes_screen, {}, program.takes_precision,
+                              program.takes_bands && program.bands_refused == nullptr)
+                      .c_str());
       return {std::nullopt, 0};
     }
     if (arg == "--version") {
@@ -118,6 +153,12 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
     }
     if (program.takes_precision && (arg == "--precision" || arg.starts_with("--precision="))) {
       if (const std::optional<std::string> what = TakePrecision(argc, argv, i, options)) {
+        return {std::nullopt, UsageError(program, *what)};
+      }
+      continue;
+    }
+    if (program.takes_bands && (arg == "--bands" || arg.starts_with("--bands="))) {
+      if (const std::optional<std::string> what = TakeBands(program, argc, argv, i, options)) {
         return {std::nullopt, UsageError(program, *what)};
       }
       continue;

@@ -26,19 +26,33 @@ struct ProgramInfo {
   const char* help = "";      // what --help prints after the usage line
   bool takes_screen = false;  // --screen WIDTHxHEIGHT
   bool takes_precision = false;  // --precision VALUE
+  // --bands K, for a picture whose count is an iteration number; where it
+  // is not, why, and the option is refused with that reason.
+  bool takes_bands = false;
+  const char* bands_refused = nullptr;
 };
+
+// K consecutive counts a colour: --bands 1 to 2147483647; 1 is the plain
+// colours.
+inline constexpr int kFewestBands = 1;
+inline constexpr int kMostBands = 2147483647;
 
 // The options of a run.
 struct CommandLine {
   std::optional<ScreenSize> screen;  // --screen, when given
   std::optional<Precision> precision;  // --precision, when given
+  std::optional<int> bands;             // --bands, when given
 };
+
+// K for --bands: 1 ... 2147483647 in decimal digits (leading zeros or not);
+// nothing for anything else.
+std::optional<int> ParseBands(std::string_view text);
 
 // "WIDTHxHEIGHT" with each side 1...16384 in decimal digits (leading zeros
 // or not); nothing for anything else.
 std::optional<ScreenSize> ParseScreenSize(std::string_view text);
 
-// The usage line, "Usage: NAME [--screen WIDTHxHEIGHT] [--precision VALUE]".
+// The usage line, "Usage: NAME [--screen WIDTHxHEIGHT] [--precision VALUE] [--bands K]".
 std::string UsageLine(const ProgramInfo& program);
 
 // What every command of the suite does the same way, the tools with options
@@ -47,7 +61,8 @@ std::string UsageLine(const ProgramInfo& program);
 // line, and the options block of --help (a tool's own options first).
 int UsageError(const char* name, const std::string& usage, const std::string& what);
 void PrintVersion(const char* name);
-std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false);
+std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false,
+                        bool takes_bands = false);
 
 // The arguments read: the options of a run, or the exit status of a run that
 // ends here: --help and --version print to standard output and give 0;

@@ -21,22 +21,33 @@ struct NewtonVariant : NoParameters<F>, NoFirstPrecomputation {
 
 // z⁴ − 1: by root (1, −1, i, −i) and the parity of the arrival iteration.
 template <class F>
-struct Rootbasin1Of : NewtonVariant<F>, OrbitVariant<Rootbasin1Of<F>, F> {};
+struct Rootbasin1Of : NewtonVariant<F>, OrbitVariant<Rootbasin1Of<F>, F> {
+  static constexpr CountMeaning kCount{
+      "its colours are the root reached and the parity of the arrival's iteration"};
+};
 using Rootbasin1 = Rootbasin1Of<SingleFormat>;
 
 // z³ − 1: by root and the arrival iteration modulo 4.
 template <class F>
-struct Rootbasin2Of : NewtonVariant<F>, OrbitVariant<Rootbasin2Of<F>, F> {};
+struct Rootbasin2Of : NewtonVariant<F>, OrbitVariant<Rootbasin2Of<F>, F> {
+  static constexpr CountMeaning kCount{
+      "its colours are the root reached and the arrival's iteration modulo 4"};
+};
 using Rootbasin2 = Rootbasin2Of<SingleFormat>;
 
 // 2z³ − z − 1: by the iteration whose step is shorter than √ε.
 template <class F>
-struct Rootbasin3Of : NewtonVariant<F>, OrbitVariant<Rootbasin3Of<F>, F> {};
+struct Rootbasin3Of : NewtonVariant<F>, OrbitVariant<Rootbasin3Of<F>, F> {
+  static constexpr CountMeaning kCount = kIterationCount;
+};
 using Rootbasin3 = Rootbasin3Of<SingleFormat>;
 
 // z³ − 1: the basin of the root 1 alone.
 template <class F>
-struct Rootbasin4Of : NewtonVariant<F>, OrbitVariant<Rootbasin4Of<F>, F> {};
+struct Rootbasin4Of : NewtonVariant<F>, OrbitVariant<Rootbasin4Of<F>, F> {
+  static constexpr CountMeaning kCount{
+      "it colours the basin of the root 1 alone"};
+};
 using Rootbasin4 = Rootbasin4Of<SingleFormat>;
 
 }  // namespace fx

@@ -1,3 +1,4 @@
+#include "explore/image_program.hpp"
 #include "rootbasin/rootbasin.hpp"
 #include "rootbasin/rootbasin_about.hpp"
 

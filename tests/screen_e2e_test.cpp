@@ -172,7 +172,7 @@ TEST(ScreenRun, BadOptionsAreUsageErrors) {
   }
   const ProgramRun help = RunProgram("fillset7", "", dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: fillset7 [--screen WIDTHxHEIGHT] [--precision VALUE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: fillset7 [--screen WIDTHxHEIGHT] [--precision VALUE] [--bands K]\n", 0), 0u) << help.out;
   EXPECT_EQ(FilesIn(dir), before);
 }
 

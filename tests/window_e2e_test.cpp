@@ -19,11 +19,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
+#include <thread>
 #include <vector>
 
+#include "connset/connset.hpp"
 #include "formats/ieee_format.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "frame/pixel_point.hpp"
+#include "frame/zoom_view.hpp"
 #include "machine/arith.hpp"
 #include "machine/graphics_screen.hpp"
 #include "machine/number_text.hpp"
@@ -684,6 +688,275 @@ TEST_F(WindowZoomTest, BreakWhileAZoomedViewIsDrawn) {
   EXPECT_NE(run.transcript().find("connset5: *Break*"), std::string::npos) << run.transcript();
   EXPECT_TRUE(SameLocalModes(run.settings(), run.initial()));
   EXPECT_EQ(FilesIn(dir), files_before);
+}
+
+
+// Exploring: the wheel, the way back, N and the bands at a key, the colours
+// turning, the format following the depth, a view given up for the next.
+class WindowExploreTest : public WindowZoomTest {
+ protected:
+  // Types `key` in the window and waits for the view it asks for.
+  bool KeyForView(PtyRun& run, Window w, KeySym key, bool shift = false) {
+    const size_t from = run.transcript().size();
+    view_->Type(w, key, false, shift);
+    return AwaitNextView(run, from);
+  }
+  // `count` notches of the wheel (button 4 away, 5 towards) at window
+  // (x, y), quickly, and the view they ask for.
+  bool Notches(PtyRun& run, Window w, int x, int y, int button, int count) {
+    const size_t from = run.transcript().size();
+    if (!Do(w, Then(MoveTo(x, y), {"click", "--repeat", std::to_string(count), "--delay", "30",
+                                   std::to_string(button)}))) {
+      return false;
+    }
+    return AwaitNextView(run, from);
+  }
+};
+
+// The view the run printed last, and the files it left, are a typed run's
+// of the same answers with `args`.
+void ExpectTypedRun(PtyRun& run, const fs::path& dir, const std::vector<std::string>& args, const char* what) {
+  const PrintedView out = LastPrintedView(run.transcript());
+  ASSERT_EQ(out.answers.size(), 7u) << what << "\n" << run.transcript();
+  const ProgramRun typed = RunProgram("connset5", Joined(out.answers), {}, args);
+  const DirectoryGuard typed_dir{typed.dir};
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.out.substr(0, out.text.size()), out.text) << what;
+  std::map<std::string, std::string> files = FilesIn(dir);
+  ExpectFilesOf(files, typed, what);
+}
+
+std::vector<std::string> AnswersOf(const FrameParameters& p) {
+  std::vector<std::string> answers;
+  for (const ViewAnswer& a : ViewAnswers<SingleFormat>(kMandelbrotFamily, {}, p)) answers.push_back(a.text);
+  return answers;
+}
+
+const FrameParameters kPictureView{320, 200, -2, 0.5f, -1.25f, 1.25f, 50};
+
+// A notch away from the user halves the view about the point under the
+// pointer; notches in quick succession make one view (three towards: eight
+// times as wide and high); each view is the typed run of its answers.
+TEST_F(WindowExploreTest, EachNotchOfTheWheelZoomsByTwoAboutThePointer) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+  ASSERT_TRUE(Notches(run, *w, 100, 60, 4, 1)) << run.transcript();
+  const FrameParameters in = ZoomedView(kPictureView, {ZoomGesture::Kind::Wheel, {100, 60}, {100, 60}, 1});
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers, AnswersOf(in));
+  ExpectTypedRun(run, dir, {}, "one notch in");
+  size_t from = run.transcript().size();
+  ASSERT_TRUE(Notches(run, *w, 200, 150, 5, 3)) << run.transcript();
+  EXPECT_EQ(Occurrences(run.transcript().substr(from), kTitle), 1u) << "quick notches are one view";
+  const FrameParameters out = ZoomedView(in, {ZoomGesture::Kind::Wheel, {200, 150}, {200, 150}, -3});
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers, AnswersOf(out));
+  ExpectTypedRun(run, dir, {}, "three notches out");
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// Backspace goes back through every view, Shift+Backspace forward again;
+// each comes back as the typed run shows it, its files its own byte for
+// byte (the first view's answers as they were typed); at an end nothing
+// moves, and the terminal says so.
+TEST_F(WindowExploreTest, BackAndForwardThroughEveryView) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+  // Four views: the typed one, a right click, two notches in, a drag.
+  std::vector<std::map<std::string, std::string>> files{FilesIn(dir)};
+  std::vector<std::vector<std::string>> answers{{"320", "200", "-2", "0.5", "-1.25", "1.25", "50"}};
+  const auto drawn = [&] {
+    files.push_back(FilesIn(dir));
+    answers.push_back(LastPrintedView(run.transcript()).answers);
+  };
+  size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(160, 100), {"click", "3"})));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  drawn();
+  ASSERT_TRUE(Notches(run, *w, 120, 80, 4, 2)) << run.transcript();
+  drawn();
+  from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(40, 30), Then({"mousedown", "1"}, Then(MoveTo(120, 90), {"mouseup", "1"})))));
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  drawn();
+  for (int k = 2; k >= 0; --k) {
+    ASSERT_TRUE(KeyForView(run, *w, XK_BackSpace)) << run.transcript();
+    EXPECT_EQ(LastPrintedView(run.transcript()).answers, answers[k]) << "view " << k;
+    EXPECT_TRUE(FilesIn(dir) == files[k]) << "view " << k << "'s files";
+  }
+  ExpectTypedRun(run, dir, {}, "the first view brought back");
+  from = run.transcript().size();
+  view_->Type(*w, XK_BackSpace, false);
+  ASSERT_TRUE(run.AwaitOutput("no view before this one", seconds(10), from)) << run.transcript();
+  for (int k = 1; k <= 3; ++k) {
+    ASSERT_TRUE(KeyForView(run, *w, XK_BackSpace, true)) << run.transcript();
+    EXPECT_EQ(LastPrintedView(run.transcript()).answers, answers[k]) << "view " << k;
+    EXPECT_TRUE(FilesIn(dir) == files[k]) << "view " << k << "'s files";
+  }
+  ExpectTypedRun(run, dir, {}, "the last view brought forward");
+  from = run.transcript().size();
+  view_->Type(*w, XK_BackSpace, false, true);
+  ASSERT_TRUE(run.AwaitOutput("no view after this one", seconds(10), from)) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// + doubles N and - halves it, the view drawn again as typed with the new
+// N; + past single's 32767 leaves N and says why, as - does at 1.
+TEST_F(WindowExploreTest, PlusAndMinusStayWithinTheFormatsRange) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, "160\n100\n-2\n0.5\n-1.25\n1.25\n20000\n");
+  ASSERT_TRUE(w) << run.transcript();
+  const auto before = FilesIn(dir);
+  size_t from = run.transcript().size();
+  view_->Type(*w, XK_plus, false);
+  ASSERT_TRUE(run.AwaitOutput("N stays 20000: with --precision single it is at most 32767", seconds(10), from))
+      << run.transcript();
+  ASSERT_TRUE(KeyForView(run, *w, XK_minus)) << run.transcript();
+  EXPECT_EQ(Occurrences(run.transcript().substr(from), kTitle), 1u);
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers.back(), "10000");
+  EXPECT_FALSE(FilesIn(dir) == before);
+  ExpectTypedRun(run, dir, {}, "N halved");
+  ASSERT_TRUE(KeyForView(run, *w, XK_plus)) << run.transcript();
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers.back(), "20000");
+  EXPECT_TRUE(FilesIn(dir) == before);
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+
+  PtyRun one("connset5", dir, WithWindow());
+  const std::optional<Window> w1 = AwaitPicture(one, "160\n100\n-2\n0.5\n-1.25\n1.25\n3\n");
+  ASSERT_TRUE(w1) << one.transcript();
+  ASSERT_TRUE(KeyForView(one, *w1, XK_minus)) << one.transcript();
+  EXPECT_EQ(LastPrintedView(one.transcript()).answers.back(), "1");
+  from = one.transcript().size();
+  view_->Type(*w1, XK_minus, false);
+  ASSERT_TRUE(one.AwaitOutput("N stays 1: it is at least 1", seconds(10), from)) << one.transcript();
+  EXPECT_EQ(one.TypeUntilEnd("x", seconds(10)), 0) << one.transcript();
+}
+
+// ] doubles K and [ halves it: the option is printed before the view, in
+// its own words, and the view's files are the typed run's with it (the
+// PNG's record among them); [ at 1 leaves it and says why.
+TEST_F(WindowExploreTest, BandsBothWays) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+  const auto plain = FilesIn(dir);
+  size_t from = run.transcript().size();
+  ASSERT_TRUE(KeyForView(run, *w, XK_bracketright)) << run.transcript();
+  EXPECT_EQ(run.transcript().substr(from).rfind("--bands 2\r\n" + kTitle, 0), 0u) << run.transcript().substr(from);
+  ExpectTypedRun(run, dir, {"--bands", "2"}, "bands of 2");
+  ASSERT_TRUE(KeyForView(run, *w, XK_bracketright)) << run.transcript();
+  ExpectTypedRun(run, dir, {"--bands", "4"}, "bands of 4");
+  ASSERT_TRUE(KeyForView(run, *w, XK_bracketleft)) << run.transcript();
+  from = run.transcript().size();
+  ASSERT_TRUE(KeyForView(run, *w, XK_bracketleft)) << run.transcript();
+  EXPECT_EQ(run.transcript().substr(from).rfind("--bands 1\r\n" + kTitle, 0), 0u) << run.transcript().substr(from);
+  EXPECT_TRUE(FilesIn(dir) == plain);
+  from = run.transcript().size();
+  view_->Type(*w, XK_bracketleft, false);
+  ASSERT_TRUE(run.AwaitOutput("--bands stays 1: K is at least 1", seconds(10), from)) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// c turns colours 1 to 14 through the palette in the window: captures a
+// moment apart differ while the files stay; c again stops it, and the
+// window shows the plane files again.
+TEST_F(WindowExploreTest, CyclingTurnsTheWindowAndNotTheFiles) {
+  if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is not installed (Debian: imagemagick)";
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, kPicture);
+  ASSERT_TRUE(w) << run.transcript();
+  const auto files = FilesIn(dir);
+  const std::string unturned = PlanesThroughPalette(dir, kStandardPalette, 1);
+  view_->Type(*w, XK_c, false);
+  std::set<std::string> shots;
+  for (int k = 0; k < 6; ++k) {
+    shots.insert(Screenshot(server_.display(), *w));
+    std::this_thread::sleep_for(milliseconds(250));
+  }
+  EXPECT_GE(shots.size(), 3u) << "the colours did not turn";
+  EXPECT_TRUE(FilesIn(dir) == files);
+  view_->Type(*w, XK_c, false);
+  std::string shot;
+  const auto end = Clock::now() + seconds(5);
+  do {
+    shot = Screenshot(server_.display(), *w);
+  } while (shot != unturned && Clock::now() < end);
+  EXPECT_TRUE(shot == unturned) << FirstDifference(shot, unturned, 640);
+  EXPECT_TRUE(FilesIn(dir) == files);
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// Zooming on, the view goes from single to double, to extended and to a
+// number of bits as each format's pixels run together; the option is
+// printed before the first view in each, and that view is the typed run's
+// with it.
+TEST_F(WindowExploreTest, TheFormatFollowsTheDepth) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w =
+      AwaitPicture(run, "160\n100\n-0.74366\n-0.74364\n0.131817\n0.131829\n400\n");
+  ASSERT_TRUE(w) << run.transcript();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+      {"--precision double", {"--precision", "double"}},
+      {"--precision extended", {"--precision", "extended"}},
+      {"--precision 128", {"--precision", "128"}}};
+  int notches = 1;
+  for (const auto& [line, args] : steps) {
+    bool reached = false;
+    for (int view = 0; view < 6 && !reached; ++view) {
+      const size_t from = run.transcript().size();
+      ASSERT_TRUE(Notches(run, *w, 80, 50, 4, notches)) << run.transcript();
+      reached = run.transcript().find(line + "\r\n" + kTitle, from) != std::string::npos;
+    }
+    ASSERT_TRUE(reached) << line << " never came:\n" << run.transcript();
+    ExpectTypedRun(run, dir, args, line.c_str());
+    const ProgramRun replayed = RunProgram("replay", "", {}, {(dir / "connset5.png").string()});
+    const DirectoryGuard replayed_dir{replayed.dir};
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_TRUE(replayed.File("connset5.png") == FilesIn(dir)["connset5.png"]) << line;
+    notches = 10;
+  }
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
+}
+
+// A request for another view gives up the one being drawn, as the break
+// key gives up a row, and the run goes on: a slow view given up for a
+// notch of the wheel, the view that asked for given up for Backspace, and
+// the first view back at once with its files.
+TEST_F(WindowExploreTest, AViewBeingDrawnIsGivenUpForTheNext) {
+  const fs::path dir = FreshDirectory();
+  const DirectoryGuard guard{dir};
+  PtyRun run("connset5", dir, WithWindow());
+  const std::optional<Window> w = AwaitPicture(run, "640\n400\n0.2495\n0.2505\n-0.0003125\n0.0003125\n32000\n");
+  ASSERT_TRUE(w) << run.transcript();
+  const auto first = FilesIn(dir);
+  size_t from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(318, 198), Then({"mousedown", "1"}, Then(MoveTo(321, 201), {"mouseup", "1"})))));
+  ASSERT_TRUE(run.AwaitOutput("  1/400", seconds(60), from)) << run.transcript();
+  from = run.transcript().size();
+  ASSERT_TRUE(Do(*w, Then(MoveTo(320, 200), {"click", "5"})));
+  ASSERT_TRUE(run.AwaitOutput(" - given up.", seconds(30), from)) << run.transcript();
+  ASSERT_TRUE(run.AwaitOutput("  1/400", seconds(60), from)) << run.transcript();
+  from = run.transcript().size();
+  view_->Type(*w, XK_BackSpace, false);
+  ASSERT_TRUE(run.AwaitOutput(" - given up.", seconds(30), from)) << run.transcript();
+  ASSERT_TRUE(AwaitNextView(run, from)) << run.transcript();
+  EXPECT_EQ(LastPrintedView(run.transcript()).answers,
+            (std::vector<std::string>{"640", "400", "0.2495", "0.2505", "-0.0003125", "0.0003125", "32000"}));
+  EXPECT_TRUE(FilesIn(dir) == first);
+  EXPECT_EQ(Occurrences(run.transcript(), kDone), 2u) << run.transcript();
+  EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
 }
 
 #endif

@@ -133,13 +133,15 @@ void XView::Close(Window w) {
   XFlush(x_);
 }
 
-void XView::Type(Window w, KeySym key, bool control) {
+void XView::Type(Window w, KeySym key, bool control, bool shift) {
   XSetInputFocus(x_, w, RevertToParent, CurrentTime);
-  const unsigned held = control ? ControlMask : 0;
+  const unsigned held = (control ? ControlMask : 0) | (shift ? ShiftMask : 0);
   if (control) Key(w, XK_Control_L, 0, KeyPress);
+  if (shift) Key(w, XK_Shift_L, held & ControlMask, KeyPress);
   Key(w, key, held, KeyPress);
   Key(w, key, held, KeyRelease);
-  if (control) Key(w, XK_Control_L, held, KeyRelease);
+  if (shift) Key(w, XK_Shift_L, held, KeyRelease);
+  if (control) Key(w, XK_Control_L, held & ControlMask, KeyRelease);
   XFlush(x_);
 }
 

@@ -50,8 +50,8 @@ class XView {
   std::pair<int, int> Size(Window w);
   // What a window manager sends when the user closes the window.
   void Close(Window w);
-  // A key typed in the window, with Ctrl held or not.
-  void Type(Window w, KeySym key, bool control);
+  // A key typed in the window, with Ctrl (or Shift) held or not.
+  void Type(Window w, KeySym key, bool control, bool shift = false);
 
  private:
   void Key(Window w, KeySym key, unsigned state, int type);

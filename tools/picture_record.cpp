@@ -164,7 +164,7 @@ std::string TextOf(const Chunk& chunk, const std::string& keyword) {
   return text;
 }
 
-void ReadChunks(std::istream& in, std::array<RecordField, 4>& fields) {
+void ReadChunks(std::istream& in, std::array<RecordField, 5>& fields) {
   char signature[8];
   if (!Read(in, signature, 8) || std::memcmp(signature, kSignature, 8) != 0) {
     throw Fault{"not a PNG file"};
@@ -215,13 +215,14 @@ std::string Printable(std::string_view text) {
 
 PictureRecord ReadPictureRecord(std::istream& file) {
   PictureRecord record;
-  std::array<RecordField, 4> fields{{{kProgramKeyword, kLongestProgramText, std::nullopt},
+  std::array<RecordField, 5> fields{{{kProgramKeyword, kLongestProgramText, std::nullopt},
                                      {kScreenKeyword, kLongestScreenText, std::nullopt},
                                      {kAnswersKeyword, kLongestAnswersText, std::nullopt},
-                                     {kPrecisionKeyword, kLongestPrecisionText, std::nullopt}}};
+                                     {kPrecisionKeyword, kLongestPrecisionText, std::nullopt},
+                                     {kBandsKeyword, kLongestBandsText, std::nullopt}}};
   try {
     ReadChunks(file, fields);
-    const auto& [program, screen, answers, precision] = fields;
+    const auto& [program, screen, answers, precision, bands] = fields;
     if (!program.text || !answers.text) {
       throw Fault{std::string("it has no ") + (!program.text ? kProgramKeyword : kAnswersKeyword) +
                   " text: not a picture that says how it was drawn"};
@@ -251,6 +252,13 @@ PictureRecord ReadPictureRecord(std::istream& file) {
       if (!record.precision) {
         throw Fault{std::string("its ") + kPrecisionKeyword + " text \"" + Printable(*precision.text) +
                     "\" is not single, double, extended or a number of bits from 64 to 65536"};
+      }
+    }
+    if (bands.text) {
+      record.bands = ParseBands(*bands.text);
+      if (!record.bands) {
+        throw Fault{std::string("its ") + kBandsKeyword + " text \"" + Printable(*bands.text) +
+                    "\" is not a number of counts from 1 to 2147483647"};
       }
     }
     record.program = *program.text;

@@ -24,6 +24,7 @@ namespace fx {
 inline constexpr size_t kLongestProgramText = 64;
 inline constexpr size_t kLongestScreenText = 16;
 inline constexpr size_t kLongestPrecisionText = 16;
+inline constexpr size_t kLongestBandsText = 16;
 
 struct PictureRecord {
   bool ok = false;
@@ -31,6 +32,7 @@ struct PictureRecord {
   std::string program;
   std::optional<ScreenSize> screen;
   std::optional<Precision> precision;  // --precision's value, when recorded
+  std::optional<int> bands;            // --bands' K, when recorded
   std::string answers;  // each answer followed by a line feed
 };
 

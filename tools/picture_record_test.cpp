@@ -50,6 +50,12 @@ TEST(PictureRecordTest, ReadsBackWhatThePictureSays) {
     EXPECT_EQ(r.screen, screen);
     EXPECT_EQ(r.answers, "640\n 400 \n-2.000\n\nマップ.dat\na\rb\n\t1\n");
   }
+  // The bands where other than 1, as --bands takes them.
+  for (const int bands : {1, 7, 2147483647}) {
+    const PictureRecord b = Read(Picture(PictureText("connset5", std::nullopt, answers, std::nullopt, bands)));
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(b.bands, bands == 1 ? std::nullopt : std::optional<int>(bands));
+  }
   // A screen size with leading zeros, as --screen takes it.
   const PictureRecord zeros =
       Read(WithChunks(Picture({}), Text("Software", "connset5") + Text("Answers", "1\n") +
@@ -111,6 +117,8 @@ TEST(PictureRecordTest, SaysWhatIsWrong) {
       // A chunk that says it is longer than the file: not kept ahead.
       {WithChunks(plain, program).substr(0, 33) + std::string("\x7f\xff\xff\xf0tEXtAnswers\0" "1\n", 18),
        "it ends inside its tEXt chunk"},
+      {WithChunks(plain, program + answers + Text("Bands", "0")), "Bands text \"0\" is not a number of counts"},
+      {WithChunks(plain, program + answers + Text("Bands", "2147483648")), "Bands text \"2147483648\""},
       {WithChunks(plain, program + Text("Answers", "640\n400\n\x1b]0;title\x07\n")),
        "its Answers text holds a control character (1Bh) in line 3"},
       {WithChunks(plain, program + Text("Answers", "1\n\x7f\n")), "control character (7Fh) in line 2"},

@@ -31,9 +31,9 @@ constexpr const char* kUsage = "Usage: replay PICTURE.png";
 constexpr const char* kHelp =
     "Draws a picture of the suite again from the run its PNG records.\n"
     "Every PNG the programs write records the program's name, its --screen size\n"
-    "if one was given, its --precision if other than single, and the answers\n"
-    "exactly as they were read; replay runs that program in the current\n"
-    "directory with that screen size and precision and those answers on its\n"
+    "if one was given, its --precision if other than single, its --bands if other\n"
+    "than 1, and the answers exactly as they were read; replay runs that program\n"
+    "in the current directory with those options and those answers on its\n"
     "standard input, so the new NAME.png is the picture again, byte for byte.\n"
     "relief reads the map file its answers name from the current directory, as\n"
     "it always does.\n"
@@ -142,11 +142,18 @@ int Replay(const std::string& picture) {
   if (record.precision && !program->takes_precision) {
     return Fail(picture + ": gives a precision, which " + name + " does not take");
   }
+  if (record.bands && !program->takes_precision) {
+    return Fail(picture + ": gives colour bands, which " + name + " does not take");
+  }
   std::vector<std::string> args;
   if (record.screen) args = {"--screen", fx::ScreenSizeText(*record.screen)};
   if (record.precision) {
     args.push_back("--precision");
     args.push_back(fx::PrecisionText(*record.precision));
+  }
+  if (record.bands) {
+    args.push_back("--bands");
+    args.push_back(std::to_string(*record.bands));
   }
   const Ended ended = RunWithAnswers(path, args, record.answers);
   if (ended.status < 0) return Fail("cannot start " + path + " (" + std::strerror(errno) + ")");
