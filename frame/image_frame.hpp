@@ -25,6 +25,7 @@
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
 #include "frame/deep_rows.hpp"
+#include "frame/exact_rows.hpp"
 #include "frame/map_variant.hpp"
 #include "threads/ordered_rows.hpp"
 #include "frame/pixel_walk.hpp"
@@ -130,15 +131,16 @@ void EightOrOne(int first, std::span<const Int> counts, PackedRow& row, int& J, 
 // also turn counts into colours and pack them as the planes keep them, so
 // that the one thread that commits only copies each row onto the screen.
 // whole_row gives a row's counts at once as WalkRowsFast has it.
-template <MapVariant V, class RowFn>
-void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
-                     int threads, RowFn whole_row) {
-  using Real = typename V::Format::Real;
+// point(x0, y0) gives a pixel's count where whole_row leaves its row
+// (PointCountFast, below).
+template <MapVariant V, class PointFn, class RowFn>
+void DrawPictureRowsBy(Machine& machine, const FrameParametersOf<typename V::Format>& p, int threads,
+                       PointFn point, RowFn whole_row) {
   using Int = typename V::Format::Int;
   PackedRow blank;
   blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
   WalkRowsFast<Int, PackedRow>(
-      machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
+      machine, p, threads, point,
       whole_row, blank,
       [](int first, std::span<const Int> counts, PackedRow& row, int& J) {
         // A part starts at a multiple of 8: its whole bytes go in runs
@@ -170,6 +172,15 @@ void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf
       });
 }
 
+template <MapVariant V, class RowFn>
+void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
+                     int threads, RowFn whole_row) {
+  using Real = typename V::Format::Real;
+  DrawPictureRowsBy<V>(
+      machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
+      whole_row);
+}
+
 // DrawPictureRows with the variant's own whole rows (its vector lanes).
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
@@ -194,6 +205,22 @@ void DrawDeepPicture(Machine& machine, const V& variant, const FrameParametersOf
                   [&](Int16 I, int first, std::span<const BitsReal>, const BitsReal&, std::span<Int32> counts) {
                     return deep.Row(I, first, counts);
                   });
+}
+
+// An exact view (frame/exact_rows.hpp): each row's counts proven by
+// exact/, and where a row is left to the walk's pixel-by-pixel way, each
+// pixel's there; never the variant's own loop, whose exact numbers would
+// double in size every iteration.
+template <MapVariant V>
+  requires ExactVariant<V>
+void DrawExactPicture(Machine& machine, const V& variant, const FrameParametersOf<ExactFormat>& p,
+                      int threads = AllCores()) {
+  const ExactRows exact(V::kDeepRule, p, ExactConstantOf(variant));
+  DrawPictureRowsBy<V>(
+      machine, p, threads, [&](const ExactReal& x0, const ExactReal& y0) { return exact.Point(x0, y0); },
+      [&](Int16 I, int first, std::span<const ExactReal>, const ExactReal&, std::span<Int32> counts) {
+        return exact.Row(I, first, counts);
+      });
 }
 
 // The frame's steps, once, in order, for a kind of picture program: the
@@ -267,7 +294,9 @@ struct ImagePictures {
   template <MapVariant V, class P>
   static void Draw(Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
-    if constexpr (DeepVariant<V>) {
+    if constexpr (ExactVariant<V>) {
+      DrawExactPicture(machine, variant, picture.frame);
+    } else if constexpr (DeepVariant<V>) {
       DrawDeepPicture(machine, variant, picture.frame);
     } else {
       DrawPictureFast(machine, variant, picture.frame);
@@ -297,9 +326,10 @@ template <template <class> class V>
 int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const char* const* argv) {
   V<SingleFormat> shown;  // only its prompts, for the help
   const std::string help = ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about);
-  return RunProgram(ProgramInfo{name, help.c_str(), ImagePictures::kTakesScreen, true}, argc, argv,
-                    [](Machine& machine) {
-                      WithFormat(machine.command_line.precision, [&]<class F>() {
+  return RunProgram(ProgramInfo{name, help.c_str(), ImagePictures::kTakesScreen, true, kTakesExact<V>,
+                                kDeepProgramNames},
+                    argc, argv, [](Machine& machine) {
+                      WithFormat<kTakesExact<V>>(machine.command_line.precision, [&]<class F>() {
                         V<F> variant;
                         RunPictureFrame<ImagePictures>(machine, variant);
                       });

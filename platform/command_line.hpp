@@ -26,6 +26,10 @@ struct ProgramInfo {
   const char* help = "";      // what --help prints after the usage line
   bool takes_screen = false;  // --screen WIDTHxHEIGHT
   bool takes_precision = false;  // --precision VALUE
+  // --precision exact too; where not, the usage error names the programs
+  // that take it (exact_programs).
+  bool takes_exact = false;
+  const char* exact_programs = "";
 };
 
 // The options of a run.
@@ -47,7 +51,8 @@ std::string UsageLine(const ProgramInfo& program);
 // line, and the options block of --help (a tool's own options first).
 int UsageError(const char* name, const std::string& usage, const std::string& what);
 void PrintVersion(const char* name);
-std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false);
+std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false,
+                        bool takes_exact = false);
 
 // The arguments read: the options of a run, or the exit status of a run that
 // ends here: --help and --version print to standard output and give 0;
