@@ -34,6 +34,26 @@ void ComplexBall::Set(mpq_srcptr qx, mpq_srcptr qy) {
   AddRounding(r_, y_, mpfr_set_q(y_, qy, MPFR_RNDN));
 }
 
+void ComplexBall::SetDisk(const ComplexBall& o, mpfr_srcptr radius) {
+  mpfr_set(x_, o.x_, MPFR_RNDN);  // exact: the same precision
+  mpfr_set(y_, o.y_, MPFR_RNDN);
+  mpfr_set(r_, radius, MPFR_RNDU);
+}
+
+void ComplexBall::DistanceUp(mpfr_ptr to, const ComplexBall& o) const {
+  BigReal dx(kRadiusBits), dy(kRadiusBits);
+  mpfr_sub(dx, x_, o.x_, MPFR_RNDA);
+  mpfr_sub(dy, y_, o.y_, MPFR_RNDA);
+  mpfr_hypot(to, dx, dy, MPFR_RNDU);
+}
+
+bool ComplexBall::Within(const ComplexBall& outer) const {
+  BigReal d(kRadiusBits);
+  DistanceUp(d, outer);
+  mpfr_add(d, d, r_, MPFR_RNDU);
+  return mpfr_number_p(d) && mpfr_lessequal_p(d, outer.r_);
+}
+
 // With |m|² within e2 of X2 + Y2: |z| lies within r of |m|, so
 // (|m| − r)² ≤ |z|² ≤ (|m| + r)² (0 below where |m| ≤ r).
 void ComplexBall::SquareBounds(mpfr_ptr lo, mpfr_ptr hi) {

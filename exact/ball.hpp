@@ -45,6 +45,13 @@ class ComplexBall {
 
   // qx + qy·i, each rounded to the ball's bits.
   void Set(mpq_srcptr qx, mpq_srcptr qy);
+  // The disk about o's midpoint of the radius given.
+  void SetDisk(const ComplexBall& o, mpfr_srcptr radius);
+  // Whether this ball lies within `outer`: |m − m_outer| + r ≤ r_outer,
+  // the distance rounded up.
+  bool Within(const ComplexBall& outer) const;
+  // An upper bound of the distance between the two midpoints, in `to`.
+  void DistanceUp(mpfr_ptr to, const ComplexBall& o) const;
 
   // Bounds of |z|² over the ball, lo ≤ |z|² ≤ hi (each of the ball's bits):
   // x² and y² are kept for the step that follows.

@@ -56,6 +56,14 @@ std::optional<std::int32_t> BallOrbit::ClosestCount() const {
   return lo;
 }
 
+std::optional<std::int32_t> BallOrbit::ClosestCountWith(mpfr_srcptr least) const {
+  BigReal lo(mpfr_get_prec(least_lo_));
+  mpfr_min(lo, least_lo_, least, MPFR_RNDD);
+  const std::int32_t down = FloorOfLesser(M_, lo), up = FloorOfLesser(M_, least_hi_);
+  if (down != up) return std::nullopt;
+  return down;
+}
+
 void BallOrbit::MBounds(mpfr_ptr lo, mpfr_ptr hi) const {
   mpfr_set_q(lo, M_.get(), MPFR_RNDD);
   mpfr_min(lo, lo, least_lo_, MPFR_RNDD);

@@ -33,6 +33,10 @@ class BallOrbit {
   void MBounds(mpfr_ptr lo, mpfr_ptr hi) const;
 
   const ComplexBall& z() const { return z_; }
+  const ComplexBall& c() const { return c_; }
+  // connset2's count where every later R is at least `least`: from the
+  // bounds of M so far and that one; nothing where they give no one count.
+  std::optional<std::int32_t> ClosestCountWith(mpfr_srcptr least) const;
 
  private:
   DeepRule rule_;

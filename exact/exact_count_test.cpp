@@ -54,6 +54,13 @@ TEST(ExactCount, PinnedOrbits) {
       {DeepRule::kFillset10, "1.8", "2.4", "0", "0", 100, {2, false}},
       {DeepRule::kFillset11, "1.8", "2.4", "0", "0", 100, {7, false}},
       {DeepRule::kFillset10, "3", "0", "-6", "0", 1000000000, {0, false}},
+      // Drawn to attracting cycles, never repeating exactly: the balls'
+      // trap proves the stay long before N (a fixed point, the rabbit's
+      // cycle of 3), and connset2's M from the bounds of the cycle's disks.
+      {DeepRule::kConnset5, "-0.01", "0.01", "0", "0", kLargest, {0, true}},
+      {DeepRule::kConnset5, "-0.1", "0.7", "0", "0", 2000000000, {0, false}},
+      {DeepRule::kConnset2, "-0.5", "0", "0", "0", 2000000000, {12, false}},
+      {DeepRule::kFillset10, "0.1", "0.1", "-0.123", "0.745", kLargest, {0, true}},
   };
   for (const Pinned& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.rule) << ": " << c.x << " + " << c.y << "i, c = " << c.a << " + "

@@ -140,7 +140,34 @@ DirectCount ExactView::Slow(const ExactReal& x0, const ExactReal& y0, const std:
   return CountExactly(plane_.rule, StartOf(plane_.rule, x0, y0, plane_.a, plane_.b), plane_.N, reference_bits_, poll);
 }
 
+void ExactView::CountWhole(const std::function<void()>& poll, int threads) {
+  const long WX = static_cast<long>(plane_.x0.size()), WY = static_cast<long>(plane_.y0.size());
+  if (!fast() || WX * WY > kMostWholePixels) return;
+  std::vector<char> undecided(static_cast<size_t>(WX * WY), 0);
+  DeepCounts counts = CountWithEngine(
+      *engine_, static_cast<int>(WX), static_cast<int>(WY),
+      [&](int J, int I) {
+        try {
+          return Slow(plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)], poll);
+        } catch (const ExactUndecided&) {
+          undecided[static_cast<size_t>(I * WX + J)] = 1;  // Point meets it in its place
+          return DirectCount{};
+        }
+      },
+      poll, threads);
+  whole_ = std::move(counts.counts);
+  undecided_ = std::move(undecided);
+}
+
 bool ExactView::Row(int I, int first, std::span<DirectCount> out, const std::function<void()>& poll) const {
+  if (!whole_.empty()) {
+    const size_t start = static_cast<size_t>(I) * plane_.x0.size() + static_cast<size_t>(first);
+    for (size_t j = 0; j < out.size(); ++j) {
+      if (undecided_[start + j] || whole_[start + j].overflow) return false;
+      out[j] = whole_[start + j];
+    }
+    return true;
+  }
   const ExactReal& y0 = plane_.y0[static_cast<size_t>(I)];
   std::vector<PerturbedCount> got(out.size());
   if (fast()) {

@@ -45,12 +45,21 @@ struct ViewExponents {
 };
 ViewExponents ExponentsOf(const ExactPlane& plane);
 
+// The most pixels counted at once (their counts take 8 bytes each).
+inline constexpr long kMostWholePixels = 1L << 22;
+
 class ExactView {
  public:
   // kDirect: every pixel the slow tier's; kChecking: the fast path's bound
   // held to each pixel's exact orbit at every iteration.
   ExactView(ExactPlane plane, DeepWay way);
 
+  // Every pixel of the view counted at once, on `threads` threads (0: one
+  // a core), the work shared as deep/ shares a view's: Row then reads
+  // them. Nothing where the fast path does not take the view, or the view
+  // has more than kMostWholePixels. What poll() throws (the break key)
+  // ends it, leaving nothing counted.
+  void CountWhole(const std::function<void()>& poll, int threads = 0);
   // The counts of row I's columns [first, first + out.size()), each
   // proven: false, with `out` partly set, where one of them is the
   // Overflow or cannot be proven (Point meets it in its place). poll()
@@ -71,6 +80,10 @@ class ExactView {
 
   ExactPlane plane_;
   mpfr_prec_t reference_bits_ = 0;
+  // The whole view's counts, where counted at once (WX a row), and which
+  // of them could not be proven.
+  std::vector<DirectCount> whole_;
+  std::vector<char> undecided_;
   std::optional<PerturbationEngine> engine_;
   mutable std::atomic<std::int64_t> slow_{0};
 };

@@ -85,9 +85,10 @@ class ExactReal {
   mpq_t v_;
 };
 
-// The largest power of ten an answer may reach, either way: a nonzero answer
-// lies within 10^-kExactDecimalRange ... 10^kExactDecimalRange in size, so
-// that no exact point holds more than some 330,000 bits.
+// The largest power of ten an answer may reach, either way: a nonzero
+// answer's leading digit stands at 10^-kExactDecimalRange ...
+// 10^kExactDecimalRange, so that no exact point holds more than some
+// 330,000 bits.
 inline constexpr long kExactDecimalRange = 100000;
 
 struct ExactFormat {

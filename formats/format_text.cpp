@@ -232,7 +232,7 @@ static std::optional<ExactReal> ParseExact(std::string_view text) {
   }
   // DIGITS × 10^p: its size lies in [10^(n − 1 + p), 10^(n + p)).
   const long p = exponent - fraction, n = static_cast<long>(digits.size());
-  if (n - 1 + p < -kExactDecimalRange || n + p > kExactDecimalRange) return std::nullopt;
+  if (n - 1 + p < -kExactDecimalRange || n - 1 + p > kExactDecimalRange) return std::nullopt;
   ExactReal r;
   mpz_set_str(mpq_numref(r.get()), digits.c_str(), 10);
   mpz_t power;

@@ -5,6 +5,7 @@
 
 #include "frame/pixel_walk.hpp"
 #include "machine/break_key.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 
@@ -24,6 +25,15 @@ ExactRows::ExactRows(DeepRule rule, const FrameParametersOf<ExactFormat>& p, Exa
   if (constant.a != nullptr) plane.a = *constant.a;
   if (constant.b != nullptr) plane.b = *constant.b;
   view_ = std::make_unique<ExactView>(std::move(plane), DeepWayOfHost());
+  // The fast path's reference and series are made once a view, and its
+  // tiers share the whole view best: counted before the first row, as the
+  // deep rows are. The break key pressed meanwhile leaves the rows to
+  // count one by one, and the walk meets the key at its first pixel.
+  try {
+    view_->CountWhole([] { CheckBreak(); }, AllCores());
+  } catch (const PlatformError& e) {
+    if (e.kind() != ErrorKind::Break) throw;
+  }
 }
 
 bool ExactRows::Row(Int16 I, int first, std::span<Int32> counts) const {
