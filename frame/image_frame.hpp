@@ -199,6 +199,10 @@ template <MapVariant V>
   requires DeepVariant<V>
 void DrawDeepPicture(Machine& machine, const V& variant, const FrameParametersOf<BitsFormat>& p,
                      int threads = AllCores()) {
+  if (const std::optional<long> needed = BitsTheViewNeeds(p, DeepConstantOf(variant))) {
+    machine.console.Flush();  // what the dialogue printed, before the note
+    NoteMarginalBits(machine.program_name(), BitsPrecision(), *needed);
+  }
   const DeepRows deep(V::kDeepRule, p, DeepConstantOf(variant));
   if (!deep.taken()) return DrawPictureFast(machine, variant, p, threads);
   DrawPictureRows(machine, variant, p, threads,

@@ -123,5 +123,31 @@ TEST(ExactRun, TheLargestNOverflowsInPlace) {
   EXPECT_FALSE(fast.Has("connset5.png"));
 }
 
+// A view 2e-15 wide about 0.74 needs some 55 bits to tell its pixels
+// apart: at 64 bits its own rounding may decide counts, and the run says
+// so once; at 128 bits, or in a plain run, nothing is said.
+TEST(ExactRun, MarginalBitsSaySoAndSuggestExact) {
+  const std::string deep = "32\n24\n-0.743643887037152\n-0.74364388703715\n0.131825904205329\n"
+                           "0.131825904205331\n600\n";
+  const ProgramRun marginal = RunProgram("connset5", deep, {}, {"--precision", "64"});
+  EXPECT_EQ(marginal.status, 0);
+  const std::string note = "connset5: --precision 64 leaves ";
+  const size_t at = marginal.err.find(note);
+  ASSERT_NE(at, std::string::npos) << marginal.err;
+  EXPECT_EQ(marginal.err.find(note, at + 1), std::string::npos);
+  EXPECT_NE(marginal.err.find("--precision exact draws the set itself"), std::string::npos);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--precision", "128"},
+                                               std::vector<std::string>{}}) {
+    const ProgramRun ample = RunProgram("connset5", deep, {}, args);
+    EXPECT_EQ(ample.status, 0);
+    EXPECT_EQ(ample.err, "");
+  }
+  // The picture is the 64-bit loop's own, as before.
+  setenv("FX_DEEP", "direct", 1);
+  const ProgramRun direct = RunProgram("connset5", deep, {}, {"--precision", "64"});
+  unsetenv("FX_DEEP");
+  EXPECT_TRUE(FilesIn(direct.dir) == FilesIn(marginal.dir));
+}
+
 }  // namespace
 }  // namespace fx
