@@ -97,12 +97,11 @@ Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref) {
   return OffsetNear(d, t);
 }
 
-Offset OffsetOfExact(mpq_srcptr v, mpfr_srcptr ref, mpfr_prec_t bits) {
+Offset OffsetOfExact(mpq_srcptr v, mpq_srcptr ref, mpfr_prec_t bits) {
   BigReal d(bits), t(bits);
   mpq_t exact;
   mpq_init(exact);
-  mpfr_get_q(exact, ref);  // ref is a binary number: exact
-  mpq_sub(exact, v, exact);
+  mpq_sub(exact, v, ref);
   mpfr_set_q(d, exact, MPFR_RNDN);  // within 2^-bits·|d| of v − ref
   mpq_clear(exact);
   mpfr_abs(t, d, MPFR_RNDN);

@@ -82,7 +82,8 @@ struct Offset {
   }
 };
 Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref);
-// The same for an exact rational v, the difference taken at `bits` bits.
-Offset OffsetOfExact(mpq_srcptr v, mpfr_srcptr ref, mpfr_prec_t bits);
+// The same for exact rationals v and ref, the difference taken at `bits`
+// bits.
+Offset OffsetOfExact(mpq_srcptr v, mpq_srcptr ref, mpfr_prec_t bits);
 
 }  // namespace fx

@@ -124,8 +124,12 @@ ExactView::ExactView(ExactPlane plane, DeepWay way) : plane_(std::move(plane)) {
     in.reference_bounds.constant_error = MagnitudesUp(da - plane_.a, db - plane_.b);
   }
   in.ref_x = ref_x, in.ref_y = ref_y, in.a = a, in.b = b;
-  for (const ExactReal& x0 : plane_.x0) in.column.push_back(OffsetOfExact(x0.get(), ref_x, B + 64));
-  for (const ExactReal& y0 : plane_.y0) in.row.push_back(OffsetOfExact(y0.get(), ref_y, B + 64));
+  // The reference's point is a binary number: exactly a rational.
+  ExactReal rx, ry;
+  mpfr_get_q(rx.get(), ref_x);
+  mpfr_get_q(ry.get(), ref_y);
+  for (const ExactReal& x0 : plane_.x0) in.column.push_back(OffsetOfExact(x0.get(), rx.get(), B + 64));
+  for (const ExactReal& y0 : plane_.y0) in.row.push_back(OffsetOfExact(y0.get(), ry.get(), B + 64));
   in.witness = [this](int J, int I) {
     return ExactWitness(plane_.rule,
                         StartOf(plane_.rule, plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)],
