@@ -28,14 +28,14 @@ int UsageError(const ProgramInfo& program, const std::string& what) {
 }
 
 std::string PrecisionHelp(bool takes_exact) {
-  std::string text =
-      "  --precision VALUE      compute in single (the plain run), double, extended,\n"
-      "                         or BITS: binary floating point of 64 to 65536 bits\n";
   if (takes_exact) {
-    text += "                         or exact: every value and test exact, each count\n"
-            "                         proven (for deep views)\n";
+    return "  --precision VALUE      compute in single (the plain run), double, extended,\n"
+           "                         BITS (binary floating point of 64 to 65536 bits),\n"
+           "                         or exact (every value and test exact, every count\n"
+           "                         proven: for deep views)\n";
   }
-  return text;
+  return "  --precision VALUE      compute in single (the plain run), double, extended,\n"
+         "                         or BITS: binary floating point of 64 to 65536 bits\n";
 }
 
 // --precision VALUE or --precision=VALUE at argv[i] (i moved past its
