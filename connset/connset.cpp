@@ -147,5 +147,9 @@ FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset2Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset3Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset4Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Connset5Of)
+// The deep pictures in exact arithmetic: their own loop, the reference the
+// proven counts are held to on short loops.
+FX_ORBIT_VARIANT(Connset2Of, ExactFormat)
+FX_ORBIT_VARIANT(Connset5Of, ExactFormat)
 
 }  // namespace fx

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "deep/upward_rounding.hpp"
 
@@ -18,29 +19,64 @@ std::string Num(double v) {
 
 }  // namespace
 
+namespace {
+
+// The direct loop's own point, which is the orbit held to: radius 0.
+class DirectLoopWitness final : public WitnessOrbit {
+ public:
+  DirectLoopWitness(DeepRule rule, const PixelPlane& plane, int J, int I)
+      : orbit_(rule, mpfr_get_prec(plane.X0(0))), zero_(2) {
+    NearestRounding nearest;
+    orbit_.Start(plane.X0(J), plane.Y0(I), plane.A(), plane.B());
+    mpfr_set_zero(zero_, 1);
+  }
+  mpfr_srcptr x() const override { return orbit_.x(); }
+  mpfr_srcptr y() const override { return orbit_.y(); }
+  mpfr_srcptr radius() const override { return zero_; }
+  bool Test() override { return orbit_.Test(); }
+  mpfr_srcptr MLow() const override { return orbit_.M(); }
+  mpfr_srcptr MHigh() const override { return orbit_.M(); }
+  void Step() override { orbit_.Step(); }
+
+ private:
+  DirectOrbit orbit_;
+  BigReal zero_;
+};
+
+}  // namespace
+
+std::unique_ptr<WitnessOrbit> DirectWitness(DeepRule rule, const PixelPlane& plane, int J, int I) {
+  return std::make_unique<DirectLoopWitness>(rule, plane, J, I);
+}
+
 BoundCheck::BoundCheck(DeepRule rule, const PixelPlane& plane, int J, int I)
-    : direct_(rule, mpfr_get_prec(plane.X0(0))),
-      dx_(2 * mpfr_get_prec(plane.X0(0)) + 64),
-      dy_(2 * mpfr_get_prec(plane.X0(0)) + 64),
+    : BoundCheck(DirectWitness(rule, plane, J, I), J, I) {}
+
+BoundCheck::BoundCheck(std::unique_ptr<WitnessOrbit> witness, int J, int I)
+    : direct_(std::move(witness)),
+      dx_(2 * mpfr_get_prec(direct_->x()) + 64),
+      dy_(2 * mpfr_get_prec(direct_->x()) + 64),
       t_(64),
       word_(53),
       J_(J),
-      I_(I) {
-  NearestRounding nearest;
-  direct_.Start(plane.X0(J), plane.Y0(I), plane.A(), plane.B());
+      I_(I) {}
+
+bool BoundCheck::Beyond(long double E) {
+  if (!mpfr_zero_p(direct_->radius())) mpfr_sub(dx_, dx_, direct_->radius(), MPFR_RNDD);
+  return mpfr_cmp_ld(dx_, E) > 0;
 }
 
 void BoundCheck::Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, long double a, long double b,
                       long double E) {
   NearestRounding nearest;
-  mpfr_sub(dx_, direct_.x(), orbit.ExactX(m), MPFR_RNDN);
+  mpfr_sub(dx_, direct_->x(), orbit.ExactX(m), MPFR_RNDN);
   mpfr_set_ld(t_, a, MPFR_RNDN);
   mpfr_sub(dx_, dx_, t_, MPFR_RNDN);
-  mpfr_sub(dy_, direct_.y(), orbit.ExactY(m), MPFR_RNDN);
+  mpfr_sub(dy_, direct_->y(), orbit.ExactY(m), MPFR_RNDN);
   mpfr_set_ld(t_, b, MPFR_RNDN);
   mpfr_sub(dy_, dy_, t_, MPFR_RNDN);
   mpfr_hypot(dx_, dx_, dy_, MPFR_RNDU);
-  if (mpfr_cmp_ld(dx_, E) > 0) Throw(k, static_cast<double>(E));
+  if (Beyond(E)) Throw(k, static_cast<double>(E));
 }
 
 void BoundCheck::Throw(std::int64_t k, double E) const {
@@ -58,24 +94,26 @@ void BoundCheck::Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t 
     }
     return word_.get();
   };
-  mpfr_sub(dx_, direct_.x(), orbit.ExactX(m), MPFR_RNDN);
+  mpfr_sub(dx_, direct_->x(), orbit.ExactX(m), MPFR_RNDN);
   mpfr_sub(dx_, dx_, word(a), MPFR_RNDN);
-  mpfr_sub(dy_, direct_.y(), orbit.ExactY(m), MPFR_RNDN);
+  mpfr_sub(dy_, direct_->y(), orbit.ExactY(m), MPFR_RNDN);
   mpfr_sub(dy_, dy_, word(b), MPFR_RNDN);
   mpfr_hypot(dx_, dx_, dy_, MPFR_RNDU);
-  if (mpfr_cmp_d(dx_, E) > 0) Throw(k, E);
+  if (Beyond(E)) Throw(k, E);
 }
 
 void BoundCheck::Decided(std::int64_t k, bool fired, long double M_lo, long double M_hi) {
   NearestRounding nearest;
   const std::string where = " at pixel (" + std::to_string(J_) + ", " + std::to_string(I_) + "), iteration " +
                             std::to_string(k);
-  if (direct_.Test() != fired) throw std::logic_error("test decided otherwise than the direct loop" + where);
+  if (direct_->Test() != fired) throw std::logic_error("test decided otherwise than the direct loop" + where);
   if (fired) return;
-  if (mpfr_cmp_ld(direct_.M(), M_lo) < 0 || mpfr_cmp_ld(direct_.M(), M_hi) > 0) {
+  // The witness's M lies in [MLow, MHigh], the fast path's in [M_lo, M_hi]:
+  // the two must meet.
+  if (mpfr_cmp_ld(direct_->MHigh(), M_lo) < 0 || mpfr_cmp_ld(direct_->MLow(), M_hi) > 0) {
     throw std::logic_error("M outside its bounds" + where);
   }
-  direct_.Step();
+  direct_->Step();
 }
 
 }  // namespace fx

@@ -1,10 +1,13 @@
 #pragma once
-// The checking mode's witness: the direct loop of one pixel run beside its
-// fast path, holding each iteration to the bound. Where the bound does not
-// hold (the direct point is farther than E from the reference plus the
-// difference), or a decided test or connset2's M is not the direct loop's,
-// it throws std::logic_error: the fast path would then be wrong.
+// The checking mode's witness: the orbit the fast path bounds its distance
+// from (the direct loop of one pixel; in exact views, the exact orbit known
+// to within a radius), run beside its fast path, holding each iteration to
+// the bound. Where the bound does not hold (the witness's point is farther
+// than E from the reference plus the difference), or a decided test or
+// connset2's M is not the witness's, it throws std::logic_error: the fast
+// path would then be wrong.
 #include <cstdint>
+#include <memory>
 
 #include "deep/big_real.hpp"
 #include "deep/direct_orbit.hpp"
@@ -14,11 +17,33 @@
 
 namespace fx {
 
+// The orbit a witness follows: its point before each test, within radius()
+// of the orbit held to (0: the point is that orbit's), its test, connset2's
+// M within [MLow(), MHigh()], and its step.
+class WitnessOrbit {
+ public:
+  virtual ~WitnessOrbit() = default;
+  virtual mpfr_srcptr x() const = 0;
+  virtual mpfr_srcptr y() const = 0;
+  virtual mpfr_srcptr radius() const = 0;
+  // Whether the test of this iteration fires; throws std::logic_error
+  // where the witness cannot tell.
+  virtual bool Test() = 0;
+  virtual mpfr_srcptr MLow() const = 0;
+  virtual mpfr_srcptr MHigh() const = 0;
+  virtual void Step() = 0;
+};
+
+// The direct loop of pixel (J, I) as a witness.
+std::unique_ptr<WitnessOrbit> DirectWitness(DeepRule rule, const PixelPlane& plane, int J, int I);
+
 class BoundCheck {
  public:
   BoundCheck(DeepRule rule, const PixelPlane& plane, int J, int I);
+  BoundCheck(std::unique_ptr<WitnessOrbit> witness, int J, int I);
   // Before the test of iteration k: |z_D − (Z_m + (a, b))| ≤ E, the
-  // distance taken at twice the view's bits and more, rounded up.
+  // distance taken at twice the witness's bits and more, rounded up, less
+  // the witness's radius rounded up.
   void Hold(std::int64_t k, const ReferenceOrbit& orbit, std::int64_t m, long double a, long double b,
             long double E);
   // The same with the difference in double-words, taken exactly.
@@ -28,8 +53,11 @@ class BoundCheck {
   void Decided(std::int64_t k, bool fired, long double M_lo, long double M_hi);
 
  private:
-  DirectOrbit direct_;
+  std::unique_ptr<WitnessOrbit> direct_;
   void Throw(std::int64_t k, double E) const;
+  // The distance in dx_ less the witness's radius, rounded down: above E
+  // only where the orbit held to is farther than E.
+  bool Beyond(long double E);
   BigReal dx_, dy_, t_, word_;
   int J_, I_;
 };

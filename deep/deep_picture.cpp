@@ -41,14 +41,14 @@ class SharedPass {
  public:
   // run(r, later) for r below `runs` appends the pixels it leaves to
   // `later`; batch(pixels, n, left) those of the n it leaves to `left`;
-  // direct(loop, i) counts pixel i the direct way, with this thread's loop.
+  // direct(i) counts pixel i the slow way.
   using RunBody = std::function<void(size_t r, std::vector<size_t>& later)>;
   using BatchBody = std::function<void(const size_t* pixels, size_t n, std::vector<size_t>& left)>;
-  using DirectBody = std::function<void(DirectLoop& loop, size_t i)>;
+  using DirectBody = std::function<void(size_t i)>;
   SharedPass(size_t runs, size_t batch, std::vector<size_t> left, int threads, const std::function<void()>& poll,
-             const DeepView& view, RunBody run, BatchBody later, DirectBody direct)
+             RunBody run, BatchBody later, DirectBody direct)
       : runs_(runs), batch_(batch), left_(std::move(left)), threads_(static_cast<size_t>(threads)), poll_(poll),
-        view_(view), run_(std::move(run)), later_(std::move(later)), direct_(std::move(direct)) {}
+        run_(std::move(run)), later_(std::move(later)), direct_(std::move(direct)) {}
 
   // Every run and pixel, the pixels left by the runs among them; returns
   // how many pixels the direct loop counted.
@@ -76,7 +76,6 @@ class SharedPass {
 
   void Work() {
     std::vector<std::unique_ptr<ThreadCrew>> woken;  // declared first: awaited last
-    std::optional<DirectLoop> loop;  // made at this thread's first pixel
     std::vector<size_t> found, batch;
     bool in_run = false;
     std::unique_lock lock(lock_);
@@ -87,8 +86,7 @@ class SharedPass {
           const size_t i = left_[next_left_++];
           lock.unlock();
           if (poll_) poll_();
-          if (!loop) loop.emplace(view_.rule, view_.bits);
-          direct_(*loop, i);
+          direct_(i);
           lock.lock();
         } else if (next_run_ < runs_) {
           const size_t r = next_run_++;
@@ -144,7 +142,6 @@ class SharedPass {
   std::vector<size_t> left_;     // left by the later tiers, for the direct loop
   const size_t threads_;
   const std::function<void()>& poll_;
-  const DeepView& view_;
   const RunBody run_;
   const BatchBody later_;
   const DirectBody direct_;
@@ -183,29 +180,17 @@ class Pixels {
   size_t size_;
 };
 
-// The fast path from the view's middle pixel, and the direct loop for
-// what it does not decide, a pixel at a time, since each takes long. (A
-// second reference, the pixel left that came farthest, decided next to
-// none of these: with the rebase, the pixels left are those lost in their
-// own orbits' growth, which no reference mends.) Nothing where
-// `engine_only` and the engine is not usable.
-std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
-                                           const Pixels& pixels, int threads, const std::function<void()>& poll,
-                                           bool engine_only) {
+// The pixels by the engine where it proves them (none: no engine), and by
+// slow(J, I) for what it does not decide, a pixel at a time, since each
+// takes long, on `threads` threads.
+DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, int threads,
+                       const std::function<void()>& poll, const std::function<DirectCount(int J, int I)>& slow) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   DeepCounts out;
   out.counts.resize(pixels.size());
   // Runs of 64 pixels: the lanes' groups of 8 fill from a run, and each run
   // sets the processor's rounding once.
   constexpr size_t kRun = 64;
-  std::optional<PerturbationEngine> engine;
-  if (way != DeepWay::kDirect && pixels.size() > 0) {
-    engine.emplace(view, plane, way == DeepWay::kChecking, plane.WX() / 2, plane.WY() / 2, poll);
-    if (!engine->usable()) {
-      if (engine_only) return std::nullopt;
-      engine.reset();
-    }
-  }
   const size_t runs = engine ? (pixels.size() + kRun - 1) / kRun : 0;
   std::vector<size_t> left;
   if (!engine) {
@@ -215,7 +200,7 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
   // Batches of 16 for the later tiers: two groups of lanes.
   constexpr size_t kBatch = 16;
   SharedPass pass(
-      runs, kBatch, std::move(left), threads, poll, view,
+      runs, kBatch, std::move(left), threads, poll,
       [&](size_t r, std::vector<size_t>& later) {
         const size_t first = r * kRun, n = std::min(kRun, pixels.size() - first);
         std::pair<int, int> run[kRun];
@@ -243,12 +228,33 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
           }
         }
       },
-      [&](DirectLoop& loop, size_t i) {
+      [&](size_t i) {
         const auto [J, I] = pixels[i];
-        out.counts[i] = loop.Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N, poll);
+        out.counts[i] = slow(J, I);
       });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
   return out;
+}
+
+// The fast path from the view's middle pixel, and the direct loop for
+// what it does not decide. (A second reference, the pixel left that came
+// farthest, decided next to none of these: with the rebase, the pixels
+// left are those lost in their own orbits' growth, which no reference
+// mends.) Nothing where `engine_only` and the engine is not usable.
+std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlane& plane, DeepWay way,
+                                           const Pixels& pixels, int threads, const std::function<void()>& poll,
+                                           bool engine_only) {
+  std::optional<PerturbationEngine> engine;
+  if (way != DeepWay::kDirect && pixels.size() > 0) {
+    engine.emplace(view, plane, way == DeepWay::kChecking, plane.WX() / 2, plane.WY() / 2, poll);
+    if (!engine->usable()) {
+      if (engine_only) return std::nullopt;
+      engine.reset();
+    }
+  }
+  return CountShared(engine ? &*engine : nullptr, pixels, threads, poll, [&](int J, int I) {
+    return DirectLoop(view.rule, view.bits).Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N, poll);
+  });
 }
 
 }  // namespace
@@ -262,6 +268,12 @@ std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane&
                                          const std::function<void()>& poll, int threads) {
   if (way == DeepWay::kDirect) return std::nullopt;
   return CountPlanePixels(view, plane, way, Pixels(plane.WX(), plane.WY()), threads, poll, true);
+}
+
+DeepCounts CountWithEngine(const PerturbationEngine& engine, int WX, int WY,
+                           const std::function<DirectCount(int J, int I)>& slow, const std::function<void()>& poll,
+                           int threads) {
+  return CountShared(engine.usable() ? &engine : nullptr, Pixels(WX, WY), threads, poll, slow);
 }
 
 DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads) {

@@ -13,6 +13,8 @@
 
 namespace fx {
 
+class PerturbationEngine;
+
 // How the counts are found. The host setting FX_DEEP chooses: `direct`
 // forces the direct loop for every pixel (for the tests and the
 // benchmark), `check` the checking mode; otherwise the fast path.
@@ -46,5 +48,13 @@ DeepCounts CountDeepPlanePixels(const DeepView& view, const PixelPlane& plane, D
 // throws (the break key) stops them all and is thrown again here.
 std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane& plane, DeepWay way,
                                          const std::function<void()>& poll, int threads = 0);
+
+// Every pixel of a WX × WY view (row by row) by `engine` where it proves
+// the count and by slow(J, I) where it does not (every pixel, where the
+// engine is not usable), the work shared among the threads as above; what
+// poll() or slow() throws stops them all and is thrown again here.
+DeepCounts CountWithEngine(const PerturbationEngine& engine, int WX, int WY,
+                           const std::function<DirectCount(int J, int I)>& slow, const std::function<void()>& poll,
+                           int threads = 0);
 
 }  // namespace fx

@@ -16,6 +16,9 @@ namespace fx {
 //            from radius 3, else 0. fillset11: 7 for an escape, else 0.
 enum class DeepRule { kConnset5, kConnset2, kFillset10, kFillset11 };
 
+// The programs of these rules, as a message names them.
+inline constexpr const char* kDeepProgramNames = "connset5, connset2, fillset10 and fillset11";
+
 inline bool IsJulia(DeepRule r) { return r == DeepRule::kFillset10 || r == DeepRule::kFillset11; }
 
 // The limit x² + y² is compared with: 4 for the connection sets, 9 for the

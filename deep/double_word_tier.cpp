@@ -491,7 +491,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
   if (!lanes || kCheck) {
     for (std::size_t i = 0; i < n; ++i) {
       std::optional<BoundCheck> witness;
-      if constexpr (kCheck) witness.emplace(view_.rule, plane_, pixels[i].first, pixels[i].second);
+      if constexpr (kCheck) witness.emplace(witness_(pixels[i].first, pixels[i].second), pixels[i].first, pixels[i].second);
       BoundCheck* check = kCheck ? &*witness : nullptr;
       Walk w = start(pixels[i].first, pixels[i].second, check);
       while (!w.done) {

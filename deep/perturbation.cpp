@@ -47,32 +47,63 @@ auto Beside(Make make) -> std::shared_future<decltype(make())> {
 
 PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr,
                                        int Ir, const std::function<void()>& poll)
-    : view_(view), plane_(plane), checking_(checking), poll_(poll) {
+    : view_(view), checking_(checking), poll_(poll) {
   // Beyond these every pixel goes to the direct loop: a reference too long
   // to keep, fewer than 64 bits (connset2's bounds of M, 64-bit values, are
   // read into the view's bits exactly), no pixels.
   if (view.N > kLongestPerturbedLoop || view.bits < 64 || plane.WX() < 1 || plane.WY() < 1) return;
-  const unsigned L = EscapeLimit(view.rule);
-  const std::int64_t last = std::max<std::int64_t>(view.N, 1);
-  bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
-  BigReal zero(view.bits);
+  PerturbationInputs in;
+  in.rule = view.rule;
+  in.N = view.N;
+  in.count_bits = view.bits;
+  // The reference is the direct loop's own orbit: both round alike.
+  in.bounds = BoundsOf(view.bits, EscapeLimit(view.rule), SizeOfConstants(view, plane));
+  in.reference_bounds = in.bounds;
+  in.ref_x = plane.X0(Jr), in.ref_y = plane.Y0(Ir), in.a = plane.A(), in.b = plane.B();
+  for (int J = 0; J < plane.WX(); ++J) in.column.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
+  for (int I = 0; I < plane.WY(); ++I) in.row.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
+  in.witness = [rule = view.rule, &plane](int J, int I) { return DirectWitness(rule, plane, J, I); };
+  Init(std::move(in));
+}
+
+PerturbationEngine::PerturbationEngine(PerturbationInputs inputs, bool checking, const std::function<void()>& poll)
+    : checking_(checking), poll_(poll) {
+  view_.rule = inputs.rule;
+  view_.N = inputs.N;
+  view_.bits = inputs.count_bits;
+  view_.WX = static_cast<int>(inputs.column.size());
+  view_.WY = static_cast<int>(inputs.row.size());
+  if (inputs.N > kLongestPerturbedLoop || inputs.count_bits < 64 || inputs.column.empty() || inputs.row.empty()) {
+    return;
+  }
+  Init(std::move(inputs));
+}
+
+void PerturbationEngine::Init(PerturbationInputs in) {
+  const bool checking = checking_;
+  const unsigned L = EscapeLimit(in.rule);
+  const std::int64_t last = std::max<std::int64_t>(in.N, 1);
+  bounds_ = in.bounds;
+  witness_ = std::move(in.witness);
+  BigReal zero(mpfr_get_prec(in.ref_x));
   mpfr_set_zero(zero, 1);
+  const ViewBounds& own = in.reference_bounds;
   // Half of what the process may still take, for the references together,
   // so that the pixels and the rest of the run keep room.
   ReferenceRoom room{MemoryRoom() / 2};
-  from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(view.rule) ? plane.A() : plane.X0(Jr),
-                                                IsJulia(view.rule) ? plane.B() : plane.Y0(Ir), L, last, checking,
-                                                bounds_, room, poll);
+  from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(in.rule) ? in.a : in.ref_x,
+                                                IsJulia(in.rule) ? in.b : in.ref_y, L, last, checking, own, room,
+                                                poll_);
   if (!from_zero_->made()) return;
-  if (IsJulia(view.rule)) {
-    view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
-                                                   checking, bounds_, room, poll);
+  if (IsJulia(in.rule)) {
+    view_start_ =
+        std::make_unique<ReferenceOrbit>(in.ref_x, in.ref_y, in.a, in.b, L, last, checking, own, room, poll_);
     if (!view_start_->made() || view_start_->last() < 0) return;
   }
   // A rebase goes to the orbit's index 0 and steps from there.
   if (from_zero_->EndsAt(0)) return;
-  for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
-  for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
+  column_ = std::move(in.column);
+  row_ = std::move(in.row);
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
@@ -322,7 +353,7 @@ void PerturbationEngine::StartsInLanes(const std::pair<int, int>* pixels, std::s
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
   std::optional<BoundCheck> check;
-  if constexpr (kCheck) check.emplace(view_.rule, plane_, J, I);
+  if constexpr (kCheck) check.emplace(witness_(J, I), J, I);
   BoundCheck* held = check ? &*check : nullptr;
   PixelState<T> start;
   {

@@ -38,6 +38,29 @@ struct PerturbedCount {
 };
 
 class BoundCheck;
+class WitnessOrbit;
+
+// A view as the engine takes it, whatever loop its pixels' counts are
+// those of: the direct loop at the view's bits (the first constructor
+// below makes these from the view), or exact arithmetic.
+struct PerturbationInputs {
+  DeepRule rule = DeepRule::kConnset5;
+  std::int32_t N = 0;
+  // connset2's count of a pixel that stays, floor(∘(200·M)) in these bits
+  // (at least 64; where the loop is exact, enough to hold 200·M exactly).
+  mpfr_prec_t count_bits = 64;
+  // The pixels' loop: the limits of its tests, and its own rounding of a
+  // step (none where it is exact).
+  ViewBounds bounds{};
+  // The reference's own rounding of a step, in the bits it is made in.
+  ViewBounds reference_bounds{};
+  // The reference's point (the Julia sets': its start) and the Julia sets'
+  // constant as the reference's orbits take it, of the reference's bits.
+  mpfr_srcptr ref_x = nullptr, ref_y = nullptr, a = nullptr, b = nullptr;
+  std::vector<Offset> column, row;  // each pixel's offset from the reference
+  // The checking mode's witness of pixel (J, I): the orbit the bound holds.
+  std::function<std::unique_ptr<WitnessOrbit>(int J, int I)> witness;
+};
 
 // A pixel's fast path between two iterations: its reference orbit and
 // index there, the next iteration k, its difference, bound, offset and the
@@ -67,6 +90,9 @@ class PerturbationEngine {
   // engine's making and is thrown on.
   PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir,
                      const std::function<void()>& poll = {});
+  // The same from inputs made otherwise (an exact view's); the view is
+  // beyond the engine where N is.
+  PerturbationEngine(PerturbationInputs inputs, bool checking, const std::function<void()>& poll = {});
 
   // False where the view is beyond it (a loop longer than
   // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
@@ -149,8 +175,12 @@ class PerturbationEngine {
   void DoubleWordTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
                       double* last_bounds) const;
 
-  DeepView view_;
-  const PixelPlane& plane_;
+  // Made once the view's inputs are known; leaves usable_ false where the
+  // view is beyond the engine.
+  void Init(PerturbationInputs inputs);
+
+  DeepView view_;  // its rule, N, and the bits connset2's count is rounded to
+  std::function<std::unique_ptr<WitnessOrbit>(int J, int I)> witness_;
   bool checking_;
   bool usable_ = false;
   ViewBounds bounds_{};

@@ -13,12 +13,14 @@
 
 namespace fx {
 
-// g = per_square·ζ² + per_constant, ζ = |(X, Y)| + r ≥ |Z|, up.
+// g = per_square·ζ² + per_constant, ζ = |(X, Y)| + r ≥ |Z|, up; and the
+// constant's distance from the pixels', where the view has one.
 template <class T>
 static void SetStepRounding(ReferencePoint<T>& p, const ViewBounds& b) {
   UpwardRounding up;
   const T zeta = std::sqrt(p.X * p.X + p.Y * p.Y) + p.r;
   p.g = b.PerSquare<T>() * (zeta * zeta) + b.PerConstant<T>();
+  if (b.constant_error != 0) p.g = p.g + static_cast<T>(b.constant_error);
 }
 
 // a + b exactly, in r at the precision that takes (r apart from both).
@@ -113,6 +115,10 @@ struct Conversion {
       }
       if (i + 1 < n) {
         own_rounding(i, &d.rx, &d.ry, &d.rho_err);
+        if (bounds.constant_error != 0) {
+          UpwardRounding up;
+          d.rho_err = d.rho_err + bounds.constant_error;
+        }
       } else {
         d.rx = d.ry = 0, d.rho_err = p.g;
       }

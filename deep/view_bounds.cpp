@@ -45,12 +45,23 @@ ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1) {
   return b;
 }
 
-Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref) {
-  const mpfr_prec_t p = std::max(mpfr_get_prec(v), mpfr_get_prec(ref)) + 64;
-  BigReal d(p), e(p), t(p), f(p);
-  mpfr_sub(d, v, ref, MPFR_RNDN);  // within 2^-p·|d| of v − ref
-  mpfr_abs(t, d, MPFR_RNDN);
-  mpfr_mul_2si(t, t, -p, MPFR_RNDU);
+ViewBounds ExactBoundsOf(unsigned L) {
+  BigReal root(64);
+  ViewBounds b{};
+  mpfr_sqrt_ui(root, L, MPFR_RNDD);
+  b.stay_limit = mpfr_get_d(root, MPFR_RNDD);
+  mpfr_sqrt_ui(root, L, MPFR_RNDU);
+  b.escape_limit = mpfr_get_d(root, MPFR_RNDU);
+  b.grow2 = 1, b.shrink2 = 1;
+  return b;
+}
+
+namespace {
+
+// The offset of a difference d at p bits that is within t of the exact one.
+Offset OffsetNear(mpfr_srcptr d, mpfr_srcptr t) {
+  const mpfr_prec_t p = mpfr_get_prec(d);
+  BigReal e(p), f(p);
   // d − Δ is exact at p bits (Δ is d rounded to a coarser grid); rounded
   // up all the same.
   auto error_of = [&](auto rounded) {
@@ -73,6 +84,29 @@ Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref) {
   mpfr_add(e, e, t, MPFR_RNDU);
   o.dw_err = mpfr_get_d(e, MPFR_RNDU);
   return o;
+}
+
+}  // namespace
+
+Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref) {
+  const mpfr_prec_t p = std::max(mpfr_get_prec(v), mpfr_get_prec(ref)) + 64;
+  BigReal d(p), t(p);
+  mpfr_sub(d, v, ref, MPFR_RNDN);  // within 2^-p·|d| of v − ref
+  mpfr_abs(t, d, MPFR_RNDN);
+  mpfr_mul_2si(t, t, -p, MPFR_RNDU);
+  return OffsetNear(d, t);
+}
+
+Offset OffsetOfExact(mpq_srcptr v, mpq_srcptr ref, mpfr_prec_t bits) {
+  BigReal d(bits), t(bits);
+  mpq_t exact;
+  mpq_init(exact);
+  mpq_sub(exact, v, ref);
+  mpfr_set_q(d, exact, MPFR_RNDN);  // within 2^-bits·|d| of v − ref
+  mpq_clear(exact);
+  mpfr_abs(t, d, MPFR_RNDN);
+  mpfr_mul_2si(t, t, -bits, MPFR_RNDU);
+  return OffsetNear(d, t);
 }
 
 }  // namespace fx

@@ -42,6 +42,11 @@ struct ViewBounds {
   // |D| + |P| ≤ √2·|z|², so at most (1 + 2√2)·u·|z|² + u·c1, up to terms
   // in u² far inside the margin of 3.8286 against 1 + 2√2 = 3.82843.
   double per_square_close;
+  // Of a reference's bounds: ≥ |C − c|₁, the distance of the constant its
+  // orbit is made with from the pixels' own, which every step of its orbit
+  // is then off by besides its rounding (0 but for the Julia sets of an
+  // exact view, whose constant is a decimal the reference rounds).
+  double constant_error = 0;
   template <class T>
   T PerSquare() const {
     return InFormat<T>(per_square, per_square_wide);
@@ -52,6 +57,10 @@ struct ViewBounds {
   }
 };
 ViewBounds BoundsOf(mpfr_prec_t bits, unsigned L, double c1);
+// The same for a loop with no rounding at all, whose tests and M are exact:
+// u = 0, so the limits are √L itself (rounded the safe way), and nothing
+// for its own rounding.
+ViewBounds ExactBoundsOf(unsigned L);
 
 // Δ, the nearest value of a format to v − ref (v, ref of the view's bits),
 // and err ≥ |Δ − (v − ref)|: the difference is taken at 64 bits more, and
@@ -73,5 +82,8 @@ struct Offset {
   }
 };
 Offset OffsetOf(mpfr_srcptr v, mpfr_srcptr ref);
+// The same for exact rationals v and ref, the difference taken at `bits`
+// bits.
+Offset OffsetOfExact(mpq_srcptr v, mpq_srcptr ref, mpfr_prec_t bits);
 
 }  // namespace fx

@@ -12,8 +12,11 @@
 #include <string>
 
 #include "formats/bits_format.hpp"
+#include "formats/exact_format.hpp"
 #include "formats/ieee_format.hpp"
 #include "formats/number_format.hpp"
+#include "frame/deep_rows.hpp"
+#include "frame/exact_rows.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "frame/pixel_walk.hpp"
 #include "frame/zoom_view.hpp"
@@ -24,18 +27,20 @@ namespace fx {
 
 // Bits are tried in steps of this many, from the fewest the format has; the
 // view then gets kMarginBits more than the fewest that tell its pixels
-// apart, so that the orbits' roundings stay well below a pixel.
+// apart (frame/deep_rows.hpp: the margin below which a run's own rounding
+// may decide its counts), so that the orbits' roundings stay well below a
+// pixel.
 inline constexpr int kBitsStep = 32;
-inline constexpr int kMarginBits = 32;
 
 // Where a picture's chain goes past extended. This is the one place the
-// last step is chosen: a number of bits with a margin, for every picture.
-// The four z² + c pictures (the variants with a deep rule) are to step to
-// --precision exact here instead once the build has that format.
-enum class PastExtended { kBitsWithMargin };
-template <class V>
+// last step is chosen: --precision exact for the pictures that take it
+// (the four z² + c pictures, frame/exact_rows.hpp), whose every view it
+// draws right whatever its depth; a number of bits with a margin for the
+// others.
+enum class PastExtended { kBitsWithMargin, kExact };
+template <template <class> class V>
 constexpr PastExtended PastExtendedFor() {
-  return PastExtended::kBitsWithMargin;
+  return kTakesExact<V> ? PastExtended::kExact : PastExtended::kBitsWithMargin;
 }
 
 // The --precision a format stands for (at the current bits for BitsFormat).
@@ -47,6 +52,8 @@ Precision PrecisionOfFormat() {
     return Precision{Precision::Kind::kDouble};
   } else if constexpr (std::same_as<F, ExtendedFormat>) {
     return Precision{Precision::Kind::kExtended};
+  } else if constexpr (std::same_as<F, ExactFormat>) {
+    return Precision{Precision::Kind::kExact};
   } else {
     return Precision{Precision::Kind::kBits, BitsPrecision()};
   }
@@ -56,7 +63,18 @@ Precision PrecisionOfFormat() {
 // current bits for BitsFormat, no fewer than F's).
 template <class G, class F>
 typename G::Real Widened(const typename F::Real& v) {
-  if constexpr (std::same_as<G, BitsFormat>) {
+  if constexpr (std::same_as<G, ExactFormat>) {
+    ExactReal r;
+    if constexpr (std::same_as<F, BitsFormat>) {
+      mpfr_get_q(r.get(), v.get());
+    } else {
+      BitsReal b;  // the value exactly, then its rational
+      mpfr_set_prec(b.get(), 64);
+      mpfr_set_ld(b.get(), static_cast<long double>(v.value()), MPFR_RNDN);
+      mpfr_get_q(r.get(), b.get());
+    }
+    return r;
+  } else if constexpr (std::same_as<G, BitsFormat>) {
     BitsReal r;
     if constexpr (std::same_as<F, BitsFormat>) {
       mpfr_set(r.get(), v.get(), MPFR_RNDN);
@@ -150,7 +168,7 @@ std::optional<ZoomedRanges> ZoomedInBits(const FrameParametersOf<F>& p, const Zo
     std::optional<FrameParametersOf<BitsFormat>> q = ZoomedOrNothing(WidenedView<BitsFormat, F>(p), zoom);
     if (!q) return std::nullopt;
     if (!NeighboursApart(*q)) continue;
-    SetBitsPrecision(std::min(bits + kMarginBits, kMostBits));
+    SetBitsPrecision(std::min(bits + static_cast<int>(kMarginBits), kMostBits));
     q = ZoomedOrNothing(WidenedView<BitsFormat, F>(p), zoom);
     if (!q) return std::nullopt;
     return RangesIn(*q);
@@ -166,15 +184,19 @@ template <template <class> class V, class F>
 std::optional<ZoomedRanges> ZoomedInChain(const FrameParametersOf<F>& p, const ZoomGesture& zoom) {
   const std::optional<FrameParametersOf<F>> q = ZoomedOrNothing(p, zoom);
   if (!q) return std::nullopt;
-  if (NeighboursApart(*q)) return RangesIn(*q);
+  // Exact tells every two points apart that are apart: the chain's end.
+  if (std::same_as<F, ExactFormat> || NeighboursApart(*q)) return RangesIn(*q);
   if constexpr (kIsSingle<F>) {
     return ZoomedInChain<V, DoubleFormat>(WidenedView<DoubleFormat, F>(p), zoom);
   } else if constexpr (std::same_as<F, DoubleFormat>) {
     return ZoomedInChain<V, ExtendedFormat>(WidenedView<ExtendedFormat, F>(p), zoom);
-  } else {
-    static_assert(PastExtendedFor<V<F>>() == PastExtended::kBitsWithMargin);
+  } else if constexpr (PastExtendedFor<V>() == PastExtended::kExact && !std::same_as<F, ExactFormat>) {
+    return ZoomedInChain<V, ExactFormat>(WidenedView<ExactFormat, F>(p), zoom);
+  } else if constexpr (!std::same_as<F, ExactFormat>) {
     const int from = std::same_as<F, BitsFormat> ? BitsPrecision() + kBitsStep : kFewestBits;
     return ZoomedInBits(p, zoom, from);
+  } else {
+    return RangesIn(*q);
   }
 }
 

@@ -288,7 +288,7 @@ void ExploreImages(Machine& machine) {
   Precision precision = ex.shown.precision;
   do {
     std::optional<NextView> next;
-    WithFormat(precision, [&]<class F>() { next = ExploreView<V, F>(machine, ex, step); });
+    WithFormat<kTakesExact<V>>(precision, [&]<class F>() { next = ExploreView<V, F>(machine, ex, step); });
     step = std::move(next);
     if (step) precision = step->view.precision;
   } while (step);
@@ -303,7 +303,8 @@ int RunImageProgram(const char* name, const ProgramAbout& about, int argc, const
   const std::string help =
       ImageProgramHelp(name, V<SingleFormat>::kFamily, shown.Parameters(), about,
                        WindowKeysHelp(V<SingleFormat>::kCount.not_iterations == nullptr));
-  const ProgramInfo info{name, help.c_str(), true, true, true, V<SingleFormat>::kCount.not_iterations};
+  const ProgramInfo info{name, help.c_str(), true, true, true, V<SingleFormat>::kCount.not_iterations,
+                         kTakesExact<V>, kDeepProgramNames};
   return RunProgram(info, argc, argv, [](Machine& machine) { ExploreImages<V>(machine); });
 }
 

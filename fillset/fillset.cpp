@@ -317,5 +317,10 @@ FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset8Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset9Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset10Of)
 FX_EVERY_FORMAT(FX_ORBIT_VARIANT, Fillset11Of)
+// The deep pictures in exact arithmetic: their parameters, and their own
+// loop, the reference the proven counts are held to on short loops.
+template struct JuliaWithAB<ExactFormat>;
+FX_ORBIT_VARIANT(Fillset10Of, ExactFormat)
+FX_ORBIT_VARIANT(Fillset11Of, ExactFormat)
 
 }  // namespace fx

@@ -2,13 +2,16 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cfloat>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "formats/bits_format.hpp"
+#include "formats/exact_format.hpp"
 #include "formats/ieee_format.hpp"
 #include "machine/number_text.hpp"
 
@@ -105,7 +108,7 @@ std::string DecimalText(bool negative, const std::string& digits, mpfr_exp_t exp
     plain = digits.substr(0, static_cast<size_t>(exponent)) + "." + digits.substr(static_cast<size_t>(exponent));
   }
   std::string scientific = digits.substr(0, 1);
-  if (n > 1) scientific += "." + digits.substr(1);
+  if (n > 1) scientific.append(".").append(digits, 1);
   const long e = static_cast<long>(exponent) - 1;
   char power[32];
   std::snprintf(power, sizeof power, "e%c%02ld", e < 0 ? '-' : '+', e < 0 ? -e : e);
@@ -193,6 +196,94 @@ std::optional<BitsReal> BitsFormat::Parse(std::string_view text) {
 }
 
 std::string BitsFormat::Text(const Real& value) { return BitsText(value); }
+
+// The canonical text ±DIGITS[.DIGITS][e±DIGITS] as the exact rational it
+// writes, or nothing where a value that is not zero lies beyond
+// 10^±kExactDecimalRange.
+static std::optional<ExactReal> ParseExact(std::string_view text) {
+  const std::optional<std::string> canonical = CanonicalRealText(text);
+  if (!canonical) return std::nullopt;
+  std::string_view t = *canonical;
+  const bool negative = !t.empty() && t.front() == '-';
+  if (negative) t.remove_prefix(1);
+  std::string digits;
+  long fraction = 0, exponent = 0;
+  bool after_point = false;
+  size_t i = 0;
+  for (; i < t.size() && t[i] != 'e'; ++i) {
+    if (t[i] == '.') {
+      after_point = true;
+    } else {
+      digits.push_back(t[i]);
+      if (after_point) ++fraction;
+    }
+  }
+  const size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) return ExactReal(0);
+  digits.erase(0, lead);
+  if (i < t.size()) {
+    std::string_view e = t.substr(i + 1);
+    const bool down = !e.empty() && e.front() == '-';
+    if (down) e.remove_prefix(1);
+    while (e.size() > 1 && e.front() == '0') e.remove_prefix(1);
+    if (e.size() > 9) return std::nullopt;  // far beyond the range either way
+    for (char c : e) exponent = exponent * 10 + (c - '0');
+    if (down) exponent = -exponent;
+  }
+  // DIGITS × 10^p: its size lies in [10^(n − 1 + p), 10^(n + p)).
+  const long p = exponent - fraction, n = static_cast<long>(digits.size());
+  if (n - 1 + p < -kExactDecimalRange || n - 1 + p > kExactDecimalRange) return std::nullopt;
+  ExactReal r;
+  mpz_set_str(mpq_numref(r.get()), digits.c_str(), 10);
+  mpz_t power;
+  mpz_init(power);
+  mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(p < 0 ? -p : p));
+  if (p >= 0) {
+    mpz_mul(mpq_numref(r.get()), mpq_numref(r.get()), power);
+  } else {
+    mpz_set(mpq_denref(r.get()), power);
+  }
+  mpz_clear(power);
+  mpq_canonicalize(r.get());
+  if (negative) mpq_neg(r.get(), r.get());
+  return r;
+}
+
+// A decimal's exact digits: value = ±m / 10^k with the least k, m's digits
+// as 0.DIGITS × 10^exponent.
+static std::string ExactText(const ExactReal& value) {
+  mpq_srcptr v = value.get();
+  if (mpq_sgn(v) == 0) return "0";
+  mpz_t d, m, five;
+  mpz_init_set(d, mpq_denref(v));
+  mpz_init(m);
+  mpz_init_set_ui(five, 5);
+  const unsigned long twos = mpz_scan1(d, 0);
+  mpz_tdiv_q_2exp(d, d, twos);
+  const unsigned long fives = mpz_remove(d, d, five);
+  mpz_clear(five);
+  const bool decimal = mpz_cmp_ui(d, 1) == 0;
+  const unsigned long k = std::max(twos, fives);
+  mpz_ui_pow_ui(d, 10, k);
+  mpz_mul(m, mpq_numref(v), d);
+  mpz_divexact(m, m, mpq_denref(v));
+  mpz_abs(m, m);
+  char* text = mpz_get_str(nullptr, 10, m);
+  std::string digits = text;
+  void (*release)(void*, size_t) = nullptr;
+  mp_get_memory_functions(nullptr, nullptr, &release);
+  release(text, std::char_traits<char>::length(text) + 1);
+  mpz_clear(d);
+  mpz_clear(m);
+  if (!decimal) throw std::logic_error("an exact value that is not a decimal has no text");
+  const long exponent = static_cast<long>(digits.size()) - static_cast<long>(k);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return DecimalText(mpq_sgn(v) < 0, digits, exponent);
+}
+
+std::optional<ExactReal> ExactFormat::Parse(std::string_view text) { return ParseExact(text); }
+
+std::string ExactFormat::Text(const Real& value) { return ExactText(value); }
 
 std::optional<Int32> ParseInteger32(std::string_view text) {
   const std::optional<long long> v = ParseWhole(text, -2147483647LL - 1, 2147483647LL);

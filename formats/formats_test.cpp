@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/bits_format.hpp"
+#include "formats/exact_format.hpp"
 #include "formats/ieee_format.hpp"
 #include "formats/number_format.hpp"
 #include "platform/test_support.hpp"
@@ -140,6 +141,62 @@ TEST(FormatsTest, ShortestTextReadsBackAsTheSameValue) {
   const std::string text = BitsFormat::Text(third);
   EXPECT_GE(text.size(), 75u);  // tens of digits
   EXPECT_TRUE(BitsFormat::Same(*BitsFormat::Parse(text), third));
+}
+
+// The exact format reads an answer as the decimal it is, writes a decimal
+// back digit for digit, and keeps its arithmetic exact: 0.1 + 0.2 is 0.3,
+// and (1.2)² + (1.6)² is 4, ties the other formats round away.
+TEST(FormatsTest, ExactReadsAndWritesDecimalsAsTheyAre) {
+  const auto exact = [](const char* t) { return *ExactFormat::Parse(t); };
+  EXPECT_TRUE(exact("0.1") + exact("0.2") == exact("0.3"));
+  EXPECT_TRUE(exact("1.2") * exact("1.2") + exact("1.6") * exact("1.6") == 4);
+  EXPECT_TRUE(exact("-0") == 0);
+  EXPECT_TRUE(exact("+.5D3") == 500);
+  const std::pair<const char*, const char*> texts[] = {
+      {"0.1", "0.1"},       {"-0.743643887037158704757191506114774", "-0.743643887037158704757191506114774"},
+      {"1.50e-12", "1.5e-12"}, {"1024", "1024"}, {"12e3", "12000"}, {"-0", "0"}, {"0.00025", "0.00025"},
+      {"1e-100", "1e-100"}};
+  for (const auto& [in, out] : texts) {
+    EXPECT_EQ(ExactFormat::Text(exact(in)), out) << in;
+    EXPECT_TRUE(*ExactFormat::Parse(ExactFormat::Text(exact(in))) == exact(in)) << in;
+  }
+  EXPECT_THROW(ExactFormat::Text(ExactReal(1) / 3), std::logic_error);  // no decimal
+  // Within 10^±kExactDecimalRange, whatever the digits.
+  EXPECT_TRUE(ExactFormat::Parse("1e100000").has_value());
+  EXPECT_TRUE(ExactFormat::Parse("0.001e-99997").has_value());
+  EXPECT_FALSE(ExactFormat::Parse("10e100000").has_value());
+  EXPECT_FALSE(ExactFormat::Parse("1e-100001").has_value());
+  EXPECT_FALSE(ExactFormat::Parse("1e9999999999999").has_value());
+  EXPECT_TRUE(ExactFormat::Parse("0e9999999999999").has_value());
+  EXPECT_FALSE(ExactFormat::Parse("1e").has_value());
+  EXPECT_THROW(ExactFormat::FloorToInt(exact("2147483648")), PlatformError);
+  EXPECT_EQ(ExactFormat::FloorToInt(exact("-2147483647.5")).value(), -2147483647 - 1);
+  EXPECT_THROW(exact("1") / 0, PlatformError);
+}
+
+// A zoom's corner: the decimal of fewest digits within the tolerance, the
+// nearest of those; across a power of ten, at zero, and with no room at all.
+TEST(FormatsTest, ShortestDecimalNearIsTheFewestDigitsAndTheNearest) {
+  const auto exact = [](const char* t) { return *ExactFormat::Parse(t); };
+  struct Case {
+    ExactReal v;
+    const char* tolerance;
+    const char* want;
+  };
+  const Case cases[] = {
+      {ExactReal(1) / 3, "0.001", "0.333"},
+      {ExactReal(2) / 3, "0.001", "0.667"},
+      {-ExactReal(2) / 3, "0.001", "-0.667"},
+      {exact("0.996"), "0.005", "1"},        // across a power of ten
+      {exact("99.5"), "0.6", "100"},
+      {exact("0.0004"), "0.0005", "0"},     // zero is within reach
+      {exact("1.25"), "0", "1.25"},         // no room: the value itself
+      {exact("0.15"), "0.05", "0.1"},       // a tie of 0.1 and 0.2: the one nearer zero
+      {exact("-0.743643887037158704757191506114774"), "1e-22", "-0.7436438870371587047572"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExactFormat::Text(ShortestDecimalNear(c.v, exact(c.tolerance))), c.want) << c.want;
+  }
 }
 
 }  // namespace

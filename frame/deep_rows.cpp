@@ -1,6 +1,11 @@
 #include "frame/deep_rows.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <vector>
+
+#include "exact/exact_view.hpp"
 
 #include "deep/pixel_plane.hpp"
 #include "frame/pixel_walk.hpp"
@@ -20,7 +25,44 @@ constexpr long kMostDeepPixels = 1L << 22;
 // |c| < 2^1000, as does connset2's first square, c² itself.
 bool Modest(mpfr_srcptr v) { return mpfr_zero_p(v) || (mpfr_number_p(v) && mpfr_get_exp(v) < 1000); }
 
+// e with 2^(e−1) ≤ |v| < 2^e.
+long ExponentOf(mpfr_srcptr v) { return static_cast<long>(mpfr_get_exp(v)); }
+
 }  // namespace
+
+std::optional<long> BitsTheViewNeeds(const FrameParametersOf<BitsFormat>& p, DeepConstant constant) {
+  std::optional<long> largest, finest;
+  auto larger = [&](mpfr_srcptr v) {
+    if (!mpfr_regular_p(v)) return;
+    largest = largest ? std::max(*largest, ExponentOf(v)) : ExponentOf(v);
+  };
+  // The spacing (max − min)/(n − 1), its exponent within one of the
+  // rounded quotient's: enough for a margin of bits.
+  auto finer = [&](const BitsReal& min, const BitsReal& max, int n) {
+    larger(min.get()), larger(max.get());
+    if (n < 2) return;
+    BigReal step(64);
+    mpfr_sub(step, max.get(), min.get(), MPFR_RNDN);
+    mpfr_div_si(step, step, n - 1, MPFR_RNDN);
+    if (!mpfr_regular_p(step)) return;
+    finest = finest ? std::min(*finest, ExponentOf(step)) : ExponentOf(step);
+  };
+  finer(p.Xmin, p.Xmax, p.WX.value());
+  finer(p.Ymin, p.Ymax, p.WY.value());
+  if (constant.a != nullptr) larger(constant.a->get());
+  if (constant.b != nullptr) larger(constant.b->get());
+  if (!largest || !finest) return std::nullopt;
+  return BitsToTellApart(*largest, *finest);
+}
+
+void NoteMarginalBits(const std::string& program, long bits, long needed) {
+  static std::atomic<bool> said{false};
+  if (bits - needed >= kMarginBits || said.exchange(true)) return;
+  std::fprintf(stderr,
+               "%s: --precision %ld leaves %ld bits beyond the %ld that tell this view's pixels apart, so that "
+               "its own rounding may decide counts; --precision exact draws the set itself\n",
+               program.c_str(), bits, bits - needed, needed);
+}
 
 DeepRows::DeepRows(DeepRule rule, const FrameParametersOf<BitsFormat>& p, DeepConstant constant) {
   const DeepWay way = DeepWayOfHost();

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "deep/deep_picture.hpp"
 #include "formats/bits_format.hpp"
@@ -34,6 +35,18 @@ DeepConstant DeepConstantOf(const V& variant) {
     return {};
   }
 }
+
+// How many bits tell the pixels of the view `p` apart (exact/'s
+// BitsToTellApart, from its largest coordinate, the constant's among them,
+// and its finer spacing); nothing where every pixel has one point.
+std::optional<long> BitsTheViewNeeds(const FrameParametersOf<BitsFormat>& p, DeepConstant constant);
+
+// Where the run's bits leave fewer than kMarginBits beyond those, the
+// direct loop's own rounding may decide counts (and the picture differs
+// from one at more bits): standard error says so, once a run, and
+// suggests --precision exact. The picture stays the bits' own.
+inline constexpr long kMarginBits = 32;
+void NoteMarginalBits(const std::string& program, long bits, long needed);
 
 class DeepRows {
  public:

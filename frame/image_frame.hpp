@@ -27,6 +27,7 @@
 #include "frame/frame_dialogue.hpp"
 #include "computer/machine.hpp"
 #include "frame/deep_rows.hpp"
+#include "frame/exact_rows.hpp"
 #include "frame/map_variant.hpp"
 #include "threads/ordered_rows.hpp"
 #include "frame/pixel_walk.hpp"
@@ -129,17 +130,18 @@ void EightOrOne(int first, std::span<const Int> counts, PackedRow& row, int& J, 
 // and committed in order: the same counter, pixels and error. The workers
 // also turn counts into colours and pack them as the planes keep them, so
 // that the one thread that commits only copies each row onto the screen.
-// whole_row gives a row's counts at once as WalkRowsFast has it. With
-// `bands` other than 1 each count's colour is BandColourOfCount's.
-template <MapVariant V, class RowFn>
-void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
-                     int threads, RowFn whole_row, int bands = 1) {
-  using Real = typename V::Format::Real;
+// whole_row gives a row's counts at once as WalkRowsFast has it.
+// point(x0, y0) gives a pixel's count where whole_row leaves its row
+// (PointCountFast, below). With `bands` other than 1 each count's colour
+// is BandColourOfCount's.
+template <MapVariant V, class PointFn, class RowFn>
+void DrawPictureRowsBy(Machine& machine, const FrameParametersOf<typename V::Format>& p, int threads,
+                       PointFn point, RowFn whole_row, int bands = 1) {
   using Int = typename V::Format::Int;
   PackedRow blank;
   blank.Reset(p.WX.value() > 0 ? p.WX.value() : 0);
   WalkRowsFast<Int, PackedRow>(
-      machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
+      machine, p, threads, point,
       whole_row, blank,
       [bands](int first, std::span<const Int> counts, PackedRow& row, int& J) {
         const int end = first + static_cast<int>(counts.size());
@@ -175,6 +177,15 @@ void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf
       });
 }
 
+template <MapVariant V, class RowFn>
+void DrawPictureRows(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
+                     int threads, RowFn whole_row, int bands = 1) {
+  using Real = typename V::Format::Real;
+  DrawPictureRowsBy<V>(
+      machine, p, threads, [&](const Real& x0, const Real& y0) { return variant.PointCountFast(x0, y0, p.N); },
+      whole_row, bands);
+}
+
 // DrawPictureRows with the variant's own whole rows (its vector lanes).
 template <MapVariant V>
 void DrawPictureFast(Machine& machine, const V& variant, const FrameParametersOf<typename V::Format>& p,
@@ -196,12 +207,33 @@ template <MapVariant V>
   requires DeepVariant<V>
 void DrawDeepPicture(Machine& machine, const V& variant, const FrameParametersOf<BitsFormat>& p,
                      int threads = AllCores(), int bands = 1) {
+  if (const std::optional<long> needed = BitsTheViewNeeds(p, DeepConstantOf(variant))) {
+    machine.console.Flush();  // what the dialogue printed, before the note
+    NoteMarginalBits(machine.program_name(), BitsPrecision(), *needed);
+  }
   const DeepRows deep(V::kDeepRule, p, DeepConstantOf(variant));
   if (!deep.taken()) return DrawPictureFast(machine, variant, p, threads, bands);
   DrawPictureRows(
       machine, variant, p, threads,
       [&](Int16 I, int first, std::span<const BitsReal>, const BitsReal&, std::span<Int32> counts) {
         return deep.Row(I, first, counts);
+      },
+      bands);
+}
+
+// An exact view (frame/exact_rows.hpp): each row's counts proven by
+// exact/, and where a row is left to the walk's pixel-by-pixel way, each
+// pixel's there; never the variant's own loop, whose exact numbers would
+// double in size every iteration.
+template <MapVariant V>
+  requires ExactVariant<V>
+void DrawExactPicture(Machine& machine, const V& variant, const FrameParametersOf<ExactFormat>& p,
+                      int threads = AllCores(), int bands = 1) {
+  const ExactRows exact(V::kDeepRule, p, ExactConstantOf(variant));
+  DrawPictureRowsBy<V>(
+      machine, p, threads, [&](const ExactReal& x0, const ExactReal& y0) { return exact.Point(x0, y0); },
+      [&](Int16 I, int first, std::span<const ExactReal>, const ExactReal&, std::span<Int32> counts) {
+        return exact.Row(I, first, counts);
       },
       bands);
 }
@@ -280,7 +312,9 @@ struct ImagePictures {
   static void Draw(Machine& machine, V& variant, const P& picture) {
     variant.SecondPrecomputation();
     const int bands = machine.command_line.bands.value_or(1);
-    if constexpr (DeepVariant<V>) {
+    if constexpr (ExactVariant<V>) {
+      DrawExactPicture(machine, variant, picture.frame, AllCores(), bands);
+    } else if constexpr (DeepVariant<V>) {
       DrawDeepPicture(machine, variant, picture.frame, AllCores(), bands);
     } else {
       DrawPictureFast(machine, variant, picture.frame, AllCores(), bands);

@@ -2,16 +2,21 @@
 // The number format a run computes in, chosen on its command line
 // (--precision): the body, a template over the format, run in that one. A
 // run without the option, or with "single", computes in the machine's.
+// "exact" reaches only the programs that take it (kWithExact): the command
+// line refuses it for the others.
 #include <optional>
 
+#include <stdexcept>
+
 #include "formats/bits_format.hpp"
+#include "formats/exact_format.hpp"
 #include "formats/ieee_format.hpp"
 #include "formats/number_format.hpp"
 #include "platform/precision.hpp"
 
 namespace fx {
 
-template <class Body>
+template <bool kWithExact = false, class Body>
 void WithFormat(const std::optional<Precision>& precision, Body body) {
   const Precision p = precision.value_or(Precision{});
   switch (p.kind) {
@@ -28,6 +33,13 @@ void WithFormat(const std::optional<Precision>& precision, Body body) {
       SetBitsPrecision(p.bits);
       body.template operator()<BitsFormat>();
       return;
+    case Precision::Kind::kExact:
+      if constexpr (kWithExact) {
+        body.template operator()<ExactFormat>();
+        return;
+      } else {
+        throw std::logic_error("--precision exact for a program that does not take it");
+      }
   }
 }
 

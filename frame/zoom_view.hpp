@@ -7,9 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "computer/machine.hpp"
+#include "formats/exact_format.hpp"
 #include "frame/frame_dialogue.hpp"
 #include "frame/pixel_point.hpp"
 #include "host/display.hpp"
@@ -61,12 +63,24 @@ inline constexpr int kMostNotches = 30;
 // away from the user the view 2^n times narrower and lower about the point
 // of the pixel under the pointer, towards the user 2^n times wider and
 // higher (one notch towards is the right click's view). WX, WY and N stay.
+//
+// In the exact format a pixel's point is a rational that is not, as a rule,
+// a decimal: each point the view is made from is then the shortest decimal
+// within 1/1024 of a pixel spacing of it (ShortestDecimalNear), so that the
+// view's answers are short decimals and the view itself exact.
 template <class F>
 FrameParametersOf<F> ZoomedView(const FrameParametersOf<F>& p, const ZoomGesture& zoom) {
   using Real = typename F::Real;
   const PixelSpacingOf<F> spacing = SpacingIn<F>(p.WX, p.WY, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
-  const auto x_at = [&](int column) { return ColumnX0(spacing, Int16(column)); };
-  const auto y_at = [&](int row) { return RowY0(spacing, Int16(row)); };
+  const auto settled = [](Real v, const Real& step) {
+    if constexpr (std::is_same_v<F, ExactFormat>) {
+      return ShortestDecimalNear(v, Abs(step) / 1024);
+    } else {
+      return v;
+    }
+  };
+  const auto x_at = [&](int column) { return settled(ColumnX0(spacing, Int16(column)), spacing.dx); };
+  const auto y_at = [&](int row) { return settled(RowY0(spacing, Int16(row)), spacing.dy); };
   FrameParametersOf<F> q = p;
   if (zoom.kind == ZoomGesture::Kind::In) {
     q.Xmin = x_at(std::min(zoom.from.x, zoom.to.x));

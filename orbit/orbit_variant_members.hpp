@@ -5,6 +5,7 @@
 #include <span>
 
 #include "formats/bits_format.hpp"
+#include "formats/exact_format.hpp"
 #include "formats/ieee_format.hpp"
 #include "orbit/orbit_lanes.hpp"
 #include "orbit/orbit_variant.hpp"

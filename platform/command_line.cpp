@@ -30,14 +30,21 @@ int UsageError(const ProgramInfo& program, const std::string& what) {
   return fx::UsageError(program.name, UsageLine(program), what);
 }
 
-std::string PrecisionHelp() {
+std::string PrecisionHelp(bool takes_exact) {
+  if (takes_exact) {
+    return "  --precision VALUE      compute in single (the plain run), double, extended,\n"
+           "                         BITS (binary floating point of 64 to 65536 bits),\n"
+           "                         or exact (every value and test exact, every count\n"
+           "                         proven: for deep views)\n";
+  }
   return "  --precision VALUE      compute in single (the plain run), double, extended,\n"
          "                         or BITS: binary floating point of 64 to 65536 bits\n";
 }
 
 // --precision VALUE or --precision=VALUE at argv[i] (i moved past its
 // value) into `options`; what is wrong with it, if anything.
-std::optional<std::string> TakePrecision(int argc, const char* const* argv, int& i, CommandLine& options) {
+std::optional<std::string> TakePrecision(const ProgramInfo& program, int argc, const char* const* argv, int& i,
+                                         CommandLine& options) {
   const std::string_view arg = argv[i];
   if (options.precision) return "--precision given twice";
   std::string_view value;
@@ -49,7 +56,11 @@ std::optional<std::string> TakePrecision(int argc, const char* const* argv, int&
   }
   options.precision = ParsePrecision(value);
   if (!options.precision) {
-    return "bad precision '" + std::string(value) + "' (single, double, extended, or BITS from 64 to 65536)";
+    return "bad precision '" + std::string(value) + "' (single, double, extended, or BITS from 64 to 65536" +
+           (program.takes_exact ? ", or exact)" : ")");
+  }
+  if (options.precision->kind == Precision::Kind::kExact && !program.takes_exact) {
+    return std::string("--precision exact is taken by ") + program.exact_programs + " only";
   }
   return std::nullopt;
 }
@@ -92,10 +103,11 @@ int UsageError(const char* name, const std::string& usage, const std::string& wh
 
 void PrintVersion(const char* name) { std::printf("%s %s\n", name, SuiteVersion()); }
 
-std::string OptionsHelp(bool takes_screen, std::string_view own, bool takes_precision, bool takes_bands) {
+std::string OptionsHelp(bool takes_screen, std::string_view own, bool takes_precision, bool takes_bands,
+                        bool takes_exact) {
   std::string text = "\nOptions:\n" + std::string(own);
   if (takes_screen) text += "  --screen WIDTHxHEIGHT  draw on a graphics screen of that size\n";
-  if (takes_precision) text += PrecisionHelp();
+  if (takes_precision) text += PrecisionHelp(takes_exact);
   if (takes_bands) text += BandsHelp();
   text += "  --help     show this help and exit\n"
           "  --version  show the suite's version and exit\n";
@@ -126,7 +138,7 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
     if (arg == "--help") {
       std::printf("%s\n%s%s", UsageLine(program).c_str(), program.help,
                   OptionsHelp(program.takes_screen, {}, program.takes_precision,
-                              program.takes_bands && program.bands_refused == nullptr)
+                              program.takes_bands && program.bands_refused == nullptr, program.takes_exact)
                       .c_str());
       return {std::nullopt, 0};
     }
@@ -152,7 +164,7 @@ ParsedArguments ParseArguments(const ProgramInfo& program, int argc, const char*
       continue;
     }
     if (program.takes_precision && (arg == "--precision" || arg.starts_with("--precision="))) {
-      if (const std::optional<std::string> what = TakePrecision(argc, argv, i, options)) {
+      if (const std::optional<std::string> what = TakePrecision(program, argc, argv, i, options)) {
         return {std::nullopt, UsageError(program, *what)};
       }
       continue;

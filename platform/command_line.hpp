@@ -30,6 +30,10 @@ struct ProgramInfo {
   // is not, why, and the option is refused with that reason.
   bool takes_bands = false;
   const char* bands_refused = nullptr;
+  // --precision exact too; where not, the usage error names the programs
+  // that take it (exact_programs).
+  bool takes_exact = false;
+  const char* exact_programs = "";
 };
 
 // K consecutive counts a colour: --bands 1 to 2147483647; 1 is the plain
@@ -62,7 +66,7 @@ std::string UsageLine(const ProgramInfo& program);
 int UsageError(const char* name, const std::string& usage, const std::string& what);
 void PrintVersion(const char* name);
 std::string OptionsHelp(bool takes_screen, std::string_view own = {}, bool takes_precision = false,
-                        bool takes_bands = false);
+                        bool takes_bands = false, bool takes_exact = false);
 
 // The arguments read: the options of a run, or the exit status of a run that
 // ends here: --help and --version print to standard output and give 0;

@@ -6,6 +6,7 @@ std::optional<Precision> ParsePrecision(std::string_view text) {
   if (text == "single") return Precision{};
   if (text == "double") return Precision{Precision::Kind::kDouble};
   if (text == "extended") return Precision{Precision::Kind::kExtended};
+  if (text == "exact") return Precision{Precision::Kind::kExact};
   if (text.empty()) return std::nullopt;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -26,6 +27,8 @@ std::string PrecisionText(const Precision& precision) {
       return "double";
     case Precision::Kind::kExtended:
       return "extended";
+    case Precision::Kind::kExact:
+      return "exact";
     case Precision::Kind::kBits:
       break;
   }

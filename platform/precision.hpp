@@ -1,8 +1,9 @@
 #pragma once
 // The number format a picture is computed in, as --precision names it:
-// "single" (the machine's arithmetic, a plain run), "double", "extended", or
-// a number of significand bits from 64 to 65536 in decimal digits (leading
-// zeros allowed).
+// "single" (the machine's arithmetic, a plain run), "double", "extended", a
+// number of significand bits from 64 to 65536 in decimal digits (leading
+// zeros allowed), or "exact" (every value and test exact, for the programs
+// that take it).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 namespace fx {
 
 struct Precision {
-  enum class Kind { kSingle, kDouble, kExtended, kBits };
+  enum class Kind { kSingle, kDouble, kExtended, kBits, kExact };
   Kind kind = Kind::kSingle;
   int bits = 0;  // with kBits
   friend bool operator==(const Precision&, const Precision&) = default;
@@ -24,7 +25,7 @@ inline constexpr int kMostPrecisionBits = 65536;
 std::optional<Precision> ParsePrecision(std::string_view text);
 
 // The value as --precision takes it: "double", "extended", the bits without
-// leading zeros, "single".
+// leading zeros, "exact", "single".
 std::string PrecisionText(const Precision& precision);
 
 }  // namespace fx

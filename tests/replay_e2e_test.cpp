@@ -127,6 +127,16 @@ TEST(Replay, RedrawsFromAnswersOfAnyLengthAndEnd) {
   ExpectReplayRedraws("connset5", "8\r\r\n8\r\n-2\r\r\r\n0.5\n-1.25\r\n1.25\r\r\n20\r\r");
 }
 
+// Exact views, a deep one and one with ties and repeats, drawn and drawn
+// again by the replay from the PNG's "Precision: exact".
+TEST(Replay, RedrawsExactViews) {
+  const std::string sea = "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
+                          "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n";
+  ExpectReplayRedraws("connset5", sea, {"--precision", "exact"});
+  ExpectReplayRedraws("connset2", "11\n9\n-2\n2\n-1.6\n1.6\n1000\n", {"--precision=exact"});
+  ExpectReplayRedraws("fillset11", "3\n3\n4.32\n-6.24\n-1.8\n1.8\n-2.4\n2.4\n1000\n", {"--precision", "exact", "--screen", "30x20"});
+}
+
 // The picture `pic.png` holds `bytes`; replay refuses it, saying why, and the
 // directory is as it was.
 TEST(Replay, RefusesWhatItCannotReplayAndTouchesNothing) {

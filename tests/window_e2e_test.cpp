@@ -896,8 +896,8 @@ TEST_F(WindowExploreTest, CyclingTurnsTheWindowAndNotTheFiles) {
   EXPECT_EQ(run.TypeUntilEnd("x", seconds(10)), 0) << run.transcript();
 }
 
-// Zooming on, the view goes from single to double, to extended and to a
-// number of bits as each format's pixels run together; the option is
+// Zooming on, the view goes from single to double, to extended and to
+// exact (connset5 takes it) as each format's pixels run together; the option is
 // printed before the first view in each, and that view is the typed run's
 // with it.
 TEST_F(WindowExploreTest, TheFormatFollowsTheDepth) {
@@ -910,7 +910,7 @@ TEST_F(WindowExploreTest, TheFormatFollowsTheDepth) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
       {"--precision double", {"--precision", "double"}},
       {"--precision extended", {"--precision", "extended"}},
-      {"--precision 128", {"--precision", "128"}}};
+      {"--precision exact", {"--precision", "exact"}}};
   int notches = 1;
   for (const auto& [line, args] : steps) {
     bool reached = false;

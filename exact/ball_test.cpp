@@ -1,0 +1,135 @@
+// The complex ball's step holds the exact step z² + c of every point of
+// its ball: checked exactly (GMP rationals) at the ball's edge and middle,
+// on values that cancel, that round at the last bit, that sit at the
+// bottom of the exponent range, and on exact ones, whose radius stays 0;
+// and its bounds of |z|² hold every point's.
+#include "exact/ball.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/exact_format.hpp"
+
+namespace fx {
+namespace {
+
+ExactReal Of(mpfr_srcptr v) {
+  ExactReal q;
+  mpfr_get_q(q.get(), v);
+  return q;
+}
+
+struct Point {
+  ExactReal x, y;
+};
+
+// Points of the ball |z − m| ≤ r: its middle and eight on its edge, at
+// rational points of the circle ((1 − t²)/(1 + t²), 2t/(1 + t²)).
+std::vector<Point> PointsOf(const ComplexBall& b) {
+  const ExactReal mx = Of(b.x()), my = Of(b.y()), r = Of(b.r());
+  std::vector<Point> points{{mx, my}};
+  for (int k = -2; k <= 2; ++k) {
+    const ExactReal t = ExactReal(k) / 3, d = 1 + t * t;
+    const ExactReal cx = (1 - t * t) / d, cy = 2 * t / d;
+    points.push_back({mx + r * cx, my + r * cy});
+    points.push_back({mx - r * cx, my - r * cy});
+  }
+  return points;
+}
+
+bool Within(const ComplexBall& b, const Point& p) {
+  if (!mpfr_number_p(b.r())) return true;
+  const ExactReal dx = p.x - Of(b.x()), dy = p.y - Of(b.y()), r = Of(b.r());
+  return dx * dx + dy * dy <= r * r;
+}
+
+ExactReal Dec(const std::string& t) { return *ExactFormat::Parse(t); }
+
+TEST(ComplexBall, StepHoldsEveryPointsStep) {
+  std::mt19937_64 g(31);
+  std::uniform_int_distribution<int> digit(0, 9);
+  auto random_decimal = [&](int digits) {
+    std::string s = digit(g) % 2 ? "-0." : "0.";
+    for (int i = 0; i < digits; ++i) s.push_back(static_cast<char>('0' + digit(g)));
+    return s;
+  };
+  const mpfr_prec_t bits = 64;
+  // Exact binary points (radius 0), rounded decimals (the ties 1.2 + 1.6i,
+  // 1.8 + 2.4i among them), points that cancel in x² − y², and random ones
+  // stepped a few times, whose radii are many ulps.
+  std::vector<std::pair<std::string, std::string>> starts = {
+      {"-2", "0"}, {"0.5", "0.25"}, {"1.2", "1.6"}, {"1.8", "2.4"}, {"0.1", "0.1"}, {"1e-300", "-1e-300"}};
+  for (int i = 0; i < 12; ++i) starts.push_back({random_decimal(30), random_decimal(30)});
+  const std::pair<std::string, std::string> constants[] = {{"0", "0"}, {"-0.75", "0.1"}, {"0.3", "-0.5"}};
+  for (const auto& [sx, sy] : starts) {
+    for (const auto& [cx, cy] : constants) {
+      ComplexBall z(bits), c(bits);
+      z.Set(Dec(sx).get(), Dec(sy).get());
+      c.Set(Dec(cx).get(), Dec(cy).get());
+      std::vector<Point> points = PointsOf(z);
+      // The exact points themselves are within the rounded ball.
+      ASSERT_TRUE(Within(z, {Dec(sx), Dec(sy)}));
+      const ExactReal ecx = Dec(cx), ecy = Dec(cy);
+      for (int step = 0; step < 4; ++step) {
+        BigReal lo(bits), hi(bits);
+        z.SquareBounds(lo, hi);
+        for (const Point& p : points) {
+          const ExactReal R = p.x * p.x + p.y * p.y;
+          ASSERT_TRUE(Of(lo) <= R && R <= Of(hi));
+        }
+        z.StepSquarePlus(c);
+        // Each point's exact step, with the exact constant: within the new ball.
+        for (Point& p : points) {
+          const ExactReal nx = p.x * p.x - p.y * p.y + ecx, ny = 2 * p.x * p.y + ecy;
+          p = {nx, ny};
+          ASSERT_TRUE(Within(z, p)) << sx << " + " << sy << "i, step " << step;
+        }
+        // And the ball's own edge, from here on.
+        points = PointsOf(z);
+      }
+    }
+  }
+}
+
+TEST(ComplexBall, ExactStaysExact) {
+  ComplexBall z(64), c(64);
+  z.Set(ExactReal(0).get(), ExactReal(0).get());
+  c.Set(ExactReal(-2).get(), ExactReal(0).get());
+  BigReal lo(64), hi(64);
+  for (int k = 0; k < 5; ++k) {
+    z.SquareBounds(lo, hi);
+    z.StepSquarePlus(c);  // 0, −2, 2, 2, ...
+  }
+  EXPECT_TRUE(z.exact());
+  z.SquareBounds(lo, hi);
+  EXPECT_EQ(mpfr_cmp_ui(lo, 4), 0);
+  EXPECT_EQ(mpfr_cmp_ui(hi, 4), 0);
+}
+
+// At the bottom of the exponent range the squares flush to zero or the
+// least number: the bounds still hold the exact values.
+TEST(ComplexBall, HoldsAtTheBottomOfTheRange) {
+  const mpfr_exp_t emin = mpfr_get_emin();
+  mpfr_set_emin(-1000);
+  {
+    ComplexBall z(64), c(64);
+    ExactReal t;
+    mpq_set_ui(t.get(), 3, 1);
+    mpz_mul_2exp(mpq_denref(t.get()), mpq_denref(t.get()), 520);  // 3·2^-520
+    z.Set(t.get(), t.get());
+    c.Set(ExactReal(0).get(), ExactReal(0).get());
+    BigReal lo(64), hi(64);
+    z.SquareBounds(lo, hi);
+    EXPECT_TRUE(Of(lo) <= 2 * t * t && 2 * t * t <= Of(hi));
+    z.StepSquarePlus(c);  // (0, 18·2^-1040): below the range
+    EXPECT_FALSE(z.exact());
+    EXPECT_TRUE(Within(z, {ExactReal(0), 2 * t * t}));
+  }
+  mpfr_set_emin(emin);
+}
+
+}  // namespace
+}  // namespace fx

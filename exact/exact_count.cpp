@@ -1,0 +1,121 @@
+#include "exact/exact_count.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exact/ball_orbit.hpp"
+#include "exact/orbit_trap.hpp"
+
+namespace fx {
+namespace {
+
+constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+
+// How often the balls look for a cycle their orbit is drawn to, and the
+// longest period they look for: the points of the iterations just before
+// a look are kept for it.
+constexpr std::int64_t kTrapEvery = 1024;
+constexpr int kLongestCycle = 64;
+
+DirectCount Escaped(DeepRule rule, std::int64_t k) {
+  return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(k), false};
+}
+
+// A loop that ran out: the counter's step past the largest count is the
+// Overflow; else 0, or connset2's ⌊200·M⌋.
+DirectCount RanOut(DeepRule rule, std::int32_t N, std::int32_t closest) {
+  if (N == kLargest) return {0, true};
+  return {rule == DeepRule::kConnset2 ? closest : 0, false};
+}
+
+// Whether the orbit at `balls` (whose last kLongestCycle points are in
+// `recent`, the oldest first) is proven never to escape: the period whose
+// point came back nearest, and disks a few times that distance about the
+// point (orbit_trap.hpp). `least` then bounds every later |z|² below.
+bool Trapped(const BallOrbit& balls, unsigned long L, std::vector<ComplexBall>& recent, mpfr_ptr least) {
+  BigReal d(kRadiusBits), best(kRadiusBits), radius(kRadiusBits);
+  mpfr_set_inf(best, 1);
+  int period = 0;
+  for (int p = 1; p <= kLongestCycle; ++p) {
+    balls.z().DistanceUp(d, recent[static_cast<size_t>(kLongestCycle - p)]);
+    if (mpfr_less_p(d, best)) mpfr_set(best, d, MPFR_RNDU), period = p;
+  }
+  if (period == 0) return false;
+  for (unsigned long times : {4UL, 32UL}) {
+    mpfr_mul_ui(radius, best, times, MPFR_RNDU);
+    mpfr_max(radius, radius, balls.z().r(), MPFR_RNDU);
+    if (TrappedCycle(balls.z(), balls.c(), L, period, radius, least)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DirectCount CountExactly(DeepRule rule, const ExactStart& start, std::int32_t N, mpfr_prec_t first_bits,
+                         const std::function<void()>& poll, const ExactLimits& limits) {
+  // The frame's loop head: the state compared with the one saved last
+  // (saved at iterations 1, 2, 4, 8, ...) before each iteration. In exact
+  // arithmetic a repeat only ends the loop where running on would end it
+  // with the same count.
+  RationalOrbit orbit(rule, start), saved(rule, start);
+  std::int64_t steps = 0, limit = 1, k = 1;
+  for (; k <= N; ++k) {
+    if (steps > 0 && orbit.SameZ(saved)) return RanOut(rule, N, ClosestCount(orbit.M()));
+    if (++steps >= limit) {
+      saved.CopyZ(orbit);
+      limit *= 2;
+      steps = 1;
+    }
+    if (orbit.Test()) return Escaped(rule, k);
+    orbit.Step();
+    if (poll && k % 64 == 0) poll();
+    if (orbit.Bits() > limits.rational_bits) {
+      ++k;
+      break;
+    }
+  }
+  if (k > N) return RanOut(rule, N, ClosestCount(orbit.M()));
+  // Iteration k onwards in balls, from the exact state before its test.
+  for (mpfr_prec_t bits = std::max<mpfr_prec_t>(first_bits, 64); bits <= limits.most_bits; bits *= 2) {
+    BallOrbit balls(rule, bits);
+    balls.Start(orbit.x(), orbit.y(), orbit.cx(), orbit.cy(), orbit.M());
+    std::vector<ComplexBall> recent;
+    BigReal least(bits), zero(kRadiusBits);
+    mpfr_set_zero(zero, 1);
+    std::int64_t j = k;
+    bool proven = true;
+    for (; j <= N; ++j) {
+      // A look for a cycle once in kTrapEvery iterations, from the points
+      // of the kLongestCycle before it.
+      const std::int64_t phase = (j - k) % kTrapEvery;
+      if (phase >= kTrapEvery - kLongestCycle) {
+        if (recent.empty()) {
+          recent.reserve(kLongestCycle);
+          for (int i = 0; i < kLongestCycle; ++i) recent.emplace_back(bits);
+        }
+        recent[static_cast<size_t>(phase - (kTrapEvery - kLongestCycle))].SetDisk(balls.z(), zero);
+      } else if (phase == 0 && !recent.empty() && Trapped(balls, EscapeLimit(rule), recent, least)) {
+        if (rule != DeepRule::kConnset2 || N == kLargest) return RanOut(rule, N, 0);
+        if (const std::optional<std::int32_t> closest = balls.ClosestCountWith(least)) {
+          return RanOut(rule, N, *closest);
+        }
+      }
+      const BallOrbit::Turn turn = balls.Test();
+      if (turn == BallOrbit::Turn::kFires) return Escaped(rule, j);
+      if (turn == BallOrbit::Turn::kUndecided) {
+        proven = false;
+        break;
+      }
+      balls.Step();
+      if (poll && j % 16 == 0) poll();
+    }
+    if (!proven) continue;
+    if (rule != DeepRule::kConnset2 || N == kLargest) return RanOut(rule, N, 0);
+    if (const std::optional<std::int32_t> closest = balls.ClosestCount()) return RanOut(rule, N, *closest);
+  }
+  throw ExactUndecided("not proven in exact arithmetic within " + std::to_string(limits.most_bits) + " bits");
+}
+
+}  // namespace fx
