@@ -1,6 +1,7 @@
 #include "deep/deep_picture.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,7 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
     }
   }
   const size_t runs = engine ? (pixels.size() + kRun - 1) / kRun : 0;
+  std::atomic<std::int64_t> first_tier{0}, later_tier{0}, stretched{0};
   std::vector<size_t> left;
   if (!engine) {
     left.resize(pixels.size());
@@ -222,32 +224,41 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
         for (size_t j = 0; j < n; ++j) run[j] = pixels[first + j];
         PerturbedCount got[kRun];
         engine->FirstTier(run, n, got);
+        std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
+          skipped += got[j].stretched;
           if (got[j].count) {
             out.counts[first + j] = {*got[j].count, false};
+            ++decided;
           } else {
             later.push_back(first + j);
           }
         }
+        first_tier += decided, stretched += skipped;
       },
       [&](const size_t* batch, size_t n, std::vector<size_t>& left) {
         std::pair<int, int> some[kBatch];
         for (size_t j = 0; j < n; ++j) some[j] = pixels[batch[j]];
         PerturbedCount got[kBatch];
         engine->LaterTiers(some, n, got);
+        std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
+          skipped += got[j].stretched;
           if (got[j].count) {
             out.counts[batch[j]] = {*got[j].count, false};
+            ++decided;
           } else {
             left.push_back(batch[j]);
           }
         }
+        later_tier += decided, stretched += skipped;
       },
       [&](DirectLoop& loop, size_t i) {
         const auto [J, I] = pixels[i];
         out.counts[i] = loop.Count(plane.X0(J), plane.Y0(I), plane.A(), plane.B(), view.N, poll);
       });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
+  out.first_tier_pixels = first_tier, out.later_tier_pixels = later_tier, out.stretched_tests = stretched;
   return out;
 }
 

@@ -35,6 +35,7 @@ inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
 struct PerturbedCount {
   std::optional<std::int32_t> count;
   std::int64_t undecided_at = 0;
+  std::int64_t stretched = 0;  // the tests skipped in whole stretches of the orbit
 };
 
 class BoundCheck;
