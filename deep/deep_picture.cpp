@@ -226,10 +226,9 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
         engine->FirstTier(run, n, got);
         std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
-          skipped += got[j].stretched;
           if (got[j].count) {
             out.counts[first + j] = {*got[j].count, false};
-            ++decided;
+            ++decided, skipped += got[j].stretched;
           } else {
             later.push_back(first + j);
           }
@@ -243,10 +242,9 @@ std::optional<DeepCounts> CountPlanePixels(const DeepView& view, const PixelPlan
         engine->LaterTiers(some, n, got);
         std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
-          skipped += got[j].stretched;
           if (got[j].count) {
             out.counts[batch[j]] = {*got[j].count, false};
-            ++decided;
+            ++decided, skipped += got[j].stretched;
           } else {
             left.push_back(batch[j]);
           }
