@@ -180,10 +180,11 @@ StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double rea
 
 std::size_t StretchTable::BytesFor(std::int64_t points, bool closest) {
   // Levels from kLowestLevel: (points − 1)/4 + (points − 1)/8 + … < points/2
-  // stretches; while one level is made from the one below, the two are held.
+  // stretches; while one level is made from the one below, the two are
+  // held, at most points + points/2 of them.
   const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(points, 0));
   const std::size_t kept = n / 2 * (sizeof(Stretch) + (closest ? sizeof(StretchCloseness) : 0));
-  return kept + n * sizeof(Made);
+  return kept + (n + n / 2) * sizeof(Made);
 }
 
 StretchTable::StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double reach, const ViewBounds& bounds,
