@@ -77,10 +77,16 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
-  MakeStretches(room);
+  // The stretches are made on the other cores while this one makes the
+  // doubles' series; the double tier needs both.
+  const std::shared_future<bool> stretches = Beside([this, &room] {
+    MakeStretches(room);
+    return true;
+  });
   wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
+  stretches.get();
   const auto wide = [this, checking] { return MadeSkip<long double>(checking); };
   skip_wide_ = wide_tier_ ? Beside(wide) : std::async(std::launch::deferred, wide).share();
   usable_ = true;
