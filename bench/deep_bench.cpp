@@ -11,15 +11,27 @@
 // rows), and "double_lanes" gives the rate of plain double lanes (z² + c, no
 // bound) on the classic view at N = 10000, for comparison: fast_1 on one
 // core, fast_all the rate a core with every core running them at once.
+// The public deep-zoom locations (flake, zoom 2.56e157 with N = 60000;
+// glitch_test_1, zoom 3.35e46 with N = 275250) run whole, the reference and
+// its tables included, at 640 × 400 and 160 × 100, at the bits that tell the
+// view's pixels apart and 64 more: "first_pct", "later_pct" and "direct_pct"
+// are the shares of the pixels the doubles, the tiers after them and the
+// direct loop decided, "stretched_pct" the share of all the view's tests
+// skipped in whole stretches of the orbit; every 997th pixel is held to the
+// direct loop.
 #include <benchmark/benchmark.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "deep/deep_picture.hpp"
+#include "deep/orbit/big_real.hpp"
 #include "deep/perturbation_lanes.hpp"
 
 namespace fx {
@@ -47,6 +59,93 @@ DeepView Tip() {
   v.Ymin = "0.9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999996875";
   v.Ymax = "1.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000003125";
   return v;
+}
+
+// A view WX × WY about (x, y) at zoom Z (its height 4/Z), at the bits that
+// tell its pixels apart (its point's size over the pixel spacing) and 64
+// more.
+DeepView AtZoom(const char* x, const char* y, double zoom, std::int32_t N, int WX, int WY) {
+  const double spacing = 4 / zoom / WY;
+  const long bits = static_cast<long>(std::ceil(std::log2(2 / spacing))) + 64;
+  const mpfr_prec_t p = bits + 64;
+  BigReal cx(p), cy(p), h(p), w(p), t(p);
+  mpfr_set_str(cx, x, 10, MPFR_RNDN), mpfr_set_str(cy, y, 10, MPFR_RNDN);
+  mpfr_set_d(h, 2 / zoom, MPFR_RNDN);  // the half-height
+  mpfr_mul_ui(w, h, static_cast<unsigned long>(WX), MPFR_RNDN), mpfr_div_ui(w, w, static_cast<unsigned long>(WY), MPFR_RNDN);
+  auto text = [&](mpfr_srcptr v) {
+    char* s = nullptr;
+    mpfr_asprintf(&s, "%.*Re", static_cast<int>(bits / 3 + 5), v);
+    std::string out(s);
+    mpfr_free_str(s);
+    return out;
+  };
+  DeepView v;
+  v.rule = DeepRule::kConnset5, v.bits = bits, v.N = N, v.WX = WX, v.WY = WY;
+  mpfr_sub(t, cx, w, MPFR_RNDN), v.Xmin = text(t);
+  mpfr_add(t, cx, w, MPFR_RNDN), v.Xmax = text(t);
+  mpfr_sub(t, cy, h, MPFR_RNDN), v.Ymin = text(t);
+  mpfr_add(t, cy, h, MPFR_RNDN), v.Ymax = text(t);
+  return v;
+}
+
+DeepView Flake(int WX, int WY) {
+  return AtZoom(
+      "-1.99996619445037030418434688506350579675531241540724851511761922944801584242342684381376129778868913812287046"
+      "406560949864353810575744772166485672496092803920095331999999999999999999999979999999999999999999999999999999999"
+      "999999",
+      "-0.00000000000000000000000000000000030013824367909383240724973039775924987346831190773335270174257280120474975"
+      "614823581185647299288414075519224186504978181625478528999999999999999999999979999999999999999999999999999999999"
+      "999999",
+      2.56203307883E157, 60000, WX, WY);
+}
+
+DeepView GlitchTest1(int WX, int WY) {
+  return AtZoom(
+      "-1.7692026523595072889383857467776111524931174128810441858206091009582682358361714060565188845736378999999999999"
+      "999999700",
+      "-0.0569076698576771144575618191177937971946160499670677653396147999149822235591500415257488642677904400000000000"
+      "000000000",
+      3.34680029051E46, 275250, WX, WY);
+}
+
+// The whole run of the fast path on every core, the shares of the pixels
+// each tier decided and of the tests stretches skipped, and every 997th
+// pixel against the direct loop.
+void Whole(benchmark::State& state, const DeepView& view) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : state) {
+    const double t0 = Seconds();
+    const DeepCounts fast = CountDeepView(view, DeepWay::kPerturbation, cores);
+    const double t1 = Seconds();
+    std::vector<std::pair<int, int>> sample;
+    double tests = 0;
+    for (int i = 0; i < view.WX * view.WY; ++i) {
+      const std::int32_t c = fast.counts[static_cast<size_t>(i)].count;
+      tests += c != 0 ? c : view.N;
+      if (i % 997 == 0) sample.emplace_back(i % view.WX, i / view.WX);
+    }
+    const DeepCounts direct = CountDeepPixels(view, DeepWay::kDirect, sample, cores);
+    for (size_t i = 0; i < sample.size(); ++i) {
+      const auto [J, I] = sample[i];
+      if (!(direct.counts[i] == fast.counts[static_cast<size_t>(I * view.WX + J)])) {
+        state.SkipWithError("a pixel differs from the direct loop");
+      }
+    }
+    const double pixels = static_cast<double>(view.WX) * view.WY;
+    state.SetIterationTime(t1 - t0);
+    state.counters["bits"] = static_cast<double>(view.bits);
+    state.counters["first_pct"] = 100.0 * static_cast<double>(fast.first_tier_pixels) / pixels;
+    state.counters["later_pct"] = 100.0 * static_cast<double>(fast.later_tier_pixels) / pixels;
+    state.counters["direct_pct"] = 100.0 * static_cast<double>(fast.direct_pixels) / pixels;
+    state.counters["stretched_pct"] = 100.0 * static_cast<double>(fast.stretched_tests) / tests;
+  }
+}
+
+void BM_Flake(benchmark::State& state) {
+  Whole(state, Flake(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+}
+void BM_GlitchTest1(benchmark::State& state) {
+  Whole(state, GlitchTest1(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
 }
 
 void SideBySide(benchmark::State& state, const DeepView& view) {
@@ -140,6 +239,8 @@ void BM_DoubleLanesAll(benchmark::State& state) {
 BENCHMARK(BM_Seahorse)->Name("deep_seahorse_1e-20/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeahorseOneCore)->Name("deep_seahorse_1e-20/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tip)->Name("deep_tip_1e-100/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flake)->Name("deep_flake_2.6e157/whole")->Args({640, 400})->Args({160, 100})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlitchTest1)->Name("deep_glitch_test_1_3.3e46/whole")->Args({640, 400})->Args({160, 100})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoubleLanes)->Name("double_lanes/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoubleLanesAll)->Name("double_lanes/fast_all")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

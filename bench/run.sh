@@ -155,6 +155,7 @@ awk '
       if (lanes == "" || rate > lanes) lanes = rate
       return
     }
+    if (way == "whole") return  # their own table, below
     if (!(view in seen)) { seen[view] = 1; order[++views] = view }
     if (err != "") wrong[view] = 1
     if (way == "fast_1") { if (!(view in one) || rate > one[view]) one[view] = rate; return }
@@ -193,5 +194,53 @@ awk '
     }
     printf "plain double lanes of z² + c, M iterations a second a core: %s on one core, %s on every core\n", \
            mega(lanes), mega(lanes_all)
+  }
+' "${deep_json[@]}"
+# The public deep-zoom locations run whole (the reference and its tables
+# included): per view and size the fastest repetition (ms), the shares of
+# the pixels the doubles, the tiers after them and the direct loop decided,
+# and of the view's tests skipped in whole stretches of the orbit; "same"
+# says whether every sampled pixel was the direct loop's.
+echo
+awk '
+  function flush() {
+    if (name == "" || aggregate) return
+    n = split(name, part, "/")
+    if (part[2] != "whole") return
+    row = part[1] " " part[3] "x" part[4]
+    if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
+    if (err != "") wrong[row] = 1
+    if (err != "" || ((row in ms) && t >= ms[row])) return
+    ms[row] = t; first[row] = f; later[row] = l; direct[row] = d; stretched[row] = st
+  }
+  /"name":/ {
+    flush()
+    name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name)
+    aggregate = 0; err = ""; t = 0; f = l = d = st = ""
+  }
+  /"run_type": "aggregate"/ { aggregate = 1 }
+  /"error_occurred": true/ { err = "yes" }
+  /"real_time":/ { v = $2; sub(/,$/, "", v); t = v + 0 }
+  /"time_unit":/ {
+    u = $2; gsub(/[",]/, "", u)
+    t *= (u == "ns" ? 1e-6 : u == "us" ? 1e-3 : u == "s" ? 1e3 : 1)
+  }
+  /"first_pct":/ { v = $2; sub(/,$/, "", v); f = v + 0 }
+  /"later_pct":/ { v = $2; sub(/,$/, "", v); l = v + 0 }
+  /"direct_pct":/ { v = $2; sub(/,$/, "", v); d = v + 0 }
+  /"stretched_pct":/ { v = $2; sub(/,$/, "", v); st = v + 0 }
+  END {
+    flush()
+    if (rows == 0) exit
+    printf "%-38s %9s %9s %9s %9s %11s %s\n", "deep view, whole run (ms)", "fast all", "first %", "later %", \
+           "direct %", "stretched %", "same"
+    for (i = 1; i <= rows; ++i) {
+      r = order[i]
+      have = r in ms
+      printf "%-38s %9s %9s %9s %9s %11s %s\n", r, have ? sprintf("%.1f", ms[r]) : "-", \
+             have ? sprintf("%.3f", first[r]) : "-", have ? sprintf("%.3f", later[r]) : "-", \
+             have ? sprintf("%.3f", direct[r]) : "-", have ? sprintf("%.1f", stretched[r]) : "-", \
+             (r in wrong) ? "NO" : "yes"
+    }
   }
 ' "${deep_json[@]}"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

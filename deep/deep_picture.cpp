@@ -1,6 +1,7 @@
 #include "deep/deep_picture.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include <utility>
 
 #include "deep/perturbation.hpp"
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 #include "threads/thread_crew.hpp"
 
 namespace fx {
@@ -192,6 +193,7 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
   // sets the processor's rounding once.
   constexpr size_t kRun = 64;
   const size_t runs = engine ? (pixels.size() + kRun - 1) / kRun : 0;
+  std::atomic<std::int64_t> first_tier{0}, later_tier{0}, stretched{0};
   std::vector<size_t> left;
   if (!engine) {
     left.resize(pixels.size());
@@ -207,32 +209,39 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
         for (size_t j = 0; j < n; ++j) run[j] = pixels[first + j];
         PerturbedCount got[kRun];
         engine->FirstTier(run, n, got);
+        std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
           if (got[j].count) {
             out.counts[first + j] = {*got[j].count, false};
+            ++decided, skipped += got[j].stretched;
           } else {
             later.push_back(first + j);
           }
         }
+        first_tier += decided, stretched += skipped;
       },
       [&](const size_t* batch, size_t n, std::vector<size_t>& left) {
         std::pair<int, int> some[kBatch];
         for (size_t j = 0; j < n; ++j) some[j] = pixels[batch[j]];
         PerturbedCount got[kBatch];
         engine->LaterTiers(some, n, got);
+        std::int64_t decided = 0, skipped = 0;
         for (size_t j = 0; j < n; ++j) {
           if (got[j].count) {
             out.counts[batch[j]] = {*got[j].count, false};
+            ++decided, skipped += got[j].stretched;
           } else {
             left.push_back(batch[j]);
           }
         }
+        later_tier += decided, stretched += skipped;
       },
       [&](size_t i) {
         const auto [J, I] = pixels[i];
         out.counts[i] = slow(J, I);
       });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
+  out.first_tier_pixels = first_tier, out.later_tier_pixels = later_tier, out.stretched_tests = stretched;
   return out;
 }
 

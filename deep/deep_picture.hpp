@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "deep/deep_view.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/deep_view.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 
 namespace fx {
 
@@ -24,6 +24,10 @@ DeepWay DeepWayOfHost();
 struct DeepCounts {
   std::vector<DirectCount> counts;  // row by row, WX a row
   std::int64_t direct_pixels = 0;   // how many the direct loop computed
+  // How many the fast path's doubles decided, and its tiers after them;
+  // the tests all its tiers skipped in whole stretches of the orbit.
+  std::int64_t first_tier_pixels = 0, later_tier_pixels = 0;
+  std::int64_t stretched_tests = 0;
 };
 
 // `threads` 0: one a core.

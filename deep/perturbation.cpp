@@ -7,11 +7,12 @@
 #include <type_traits>
 
 #include "deep/bound_check.hpp"
-#include "deep/bound_terms.hpp"
+#include "deep/orbit/bound_terms.hpp"
 #include "deep/perturbation_lanes.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 #include "orbit/lane_width.hpp"
 #include "platform/memory_room.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 namespace {
@@ -107,9 +108,16 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
+  // The stretches are made on the other cores while this one makes the
+  // doubles' series; the double tier needs both.
+  const std::shared_future<bool> stretches = Beside([this, &room] {
+    MakeStretches(room);
+    return true;
+  });
   wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
+  stretches.get();
   const auto wide = [this, checking] { return MadeSkip<long double>(checking); };
   skip_wide_ = wide_tier_ ? Beside(wide) : std::async(std::launch::deferred, wide).share();
   usable_ = true;
@@ -197,8 +205,9 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     std::vector<PerturbedCount> got;
     std::vector<std::pair<std::size_t, PixelState<double>>> left;
     std::vector<Turn> turns;
+    std::vector<std::size_t> order;
   } scratch;
-  auto& [states, back, whose, back_whose, got, left, turns] = scratch;
+  auto& [states, back, whose, back_whose, got, left, turns, order] = scratch;
   states.resize(n);
   whose.resize(n);
   {
@@ -206,7 +215,8 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     StartsInLanes(pixels, n, states.data());
     for (std::size_t i = 0; i < n; ++i) whose[i] = i;
   }
-  const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
+  const LaneView laid{view_.rule, view_.N,           view_.bits,           bounds_, from_zero_.get(),
+                      zero_stretches_.get(), start_stretches_.get()};
   while (!states.empty()) {
     got.assign(states.size(), {});
     left.clear();
@@ -216,8 +226,21 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     back_whose.clear();
     turns.resize(left.size());
     {
+      // As the scalar loop: the stretches that hold, one after the other,
+      // else the iteration.
       UpwardRounding up;
-      for (std::size_t j = 0; j < left.size(); ++j) turns[j] = Iterate(left[j].second, nullptr);
+      for (std::size_t j = 0; j < left.size(); ++j) {
+        PixelState<double>& st = left[j].second;
+        if (!Stretched(st, nullptr)) {
+          turns[j] = Iterate(st, nullptr);
+          continue;
+        }
+        for (;;) {
+          if (Stretched(st, nullptr)) continue;
+          turns[j] = Iterate(st, nullptr);
+          if (turns[j] != Turn::kOn) break;
+        }
+      }
     }
     for (std::size_t j = 0; j < left.size(); ++j) {
       const auto& [i, state] = left[j];
@@ -227,8 +250,15 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
         out[whose[i]] = Outcome(turns[j], state);
       }
     }
-    states.swap(back);
-    whose.swap(back_whose);
+    // The pixels that share a reference point side by side, so that they
+    // fill the lanes' groups together.
+    order.resize(back.size());
+    for (std::size_t i = 0; i < back.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return std::pair(back[x].orbit != from_zero_.get(), back[x].m) < std::pair(back[y].orbit != from_zero_.get(), back[y].m);
+    });
+    states.resize(back.size()), whose.resize(back.size());
+    for (std::size_t i = 0; i < back.size(); ++i) states[i] = back[order[i]], whose[i] = back_whose[order[i]];
   }
 }
 
@@ -272,6 +302,30 @@ std::unique_ptr<SeriesSkip<T>> PerturbationEngine::MadeSkip(bool checking) const
   return std::make_unique<SeriesSkip<T>>(julia ? *view_start_ : *from_zero_, SeriesStartIndex(), !julia,
                                          view_.rule != DeepRule::kConnset5, (px + qy) + (err + ey), view_.N, bounds_,
                                          checking, poll_);
+}
+
+// The tables of stretches, the pixels' offsets within the bound of their
+// cr the series' reach has: (|p| + |q|) + err, each rounded up, is at most
+// (px + qy) + (err_x + err_y) for every pixel.
+void PerturbationEngine::MakeStretches(ReferenceRoom& room) {
+  UpwardRounding up;
+  const bool julia = IsJulia(view_.rule);
+  double reach = 0;
+  if (!julia) {
+    double px = 0, qy = 0, err = 0, ey = 0;
+    for (const Offset& o : column_) px = std::max(px, std::fabs(o.narrow.d)), err = std::max(err, o.narrow.err);
+    for (const Offset& o : row_) qy = std::max(qy, std::fabs(o.narrow.d)), ey = std::max(ey, o.narrow.err);
+    reach = (px + qy) + (err + ey);
+  }
+  const bool closest = view_.rule == DeepRule::kConnset2;
+  auto made = [&](const ReferenceOrbit& orbit) -> std::unique_ptr<StretchTable> {
+    auto table = std::make_unique<StretchTable>(orbit, !julia, reach, bounds_, closest, checking_, room, AllCores(),
+                                                poll_);
+    if (!table->made()) return nullptr;
+    return table;
+  };
+  zero_stretches_ = made(*from_zero_);
+  if (julia) start_stretches_ = made(*view_start_);
 }
 
 std::int64_t PerturbationEngine::SeriesStartIndex() const {
@@ -370,7 +424,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
 template <class T>
 PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundCheck* check) const {
   using namespace bound;
-  auto& [orbit, m, k, a, b, E, p, q, pq, per_step, M_lo, M_hi] = s;
+  auto& [orbit, m, k, a, b, E, p, q, pq, per_step, M_lo, M_hi, stretched] = s;
   const ReferencePoint<T>& P = orbit->template At<T>(m);
   const ReadPoint<T> z = ReadPointOf(P.X, P.Y, P.r, a, b);
   const T Et = E + z.w;
@@ -409,17 +463,59 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
   return Turn::kOn;
 }
 
+// The pixel's d_m is within dr = |δ| + E of 0 and its γ within cr =
+// (|p| + |q|) + err_c, err_c ≥ |Δc − γ| (its per_step, 0 for the Julia
+// sets, whose p and q are 0): where the longest stretch's box holds dr (and
+// every pixel's cr lies within the table's reach), its tests all stay and
+//   d_{m+l} − (Â·δ + B̂·Δc) = A·(d_m − δ) + B·(γ − Δc) + (A − Â)·δ + (B − B̂)·Δc + e
+// plus the step's own rounding, each bounded in stretch_table.hpp.
+bool PerturbationEngine::Stretched(PixelState<double>& s, BoundCheck* check) const {
+  const StretchTable* table = StretchesOf(s.orbit);
+  if (table == nullptr || !table->Starts(s.m)) return false;
+  const double dr = bound::LengthUp(s.a, s.b) + s.E;
+  int level = 0;
+  const Stretch* st = table->Longest(s.m, dr, view_.N - s.k, &level);
+  if (st == nullptr) return false;
+  const std::int64_t l = std::int64_t{1} << level;
+  const double a = s.a, b = s.b, p = s.p, q = s.q;
+  const double cr = (std::fabs(p) + std::fabs(q)) + s.per_step;
+  const bool closest = view_.rule == DeepRule::kConnset2;
+  const double M_lo = closest ? std::min(s.M_lo, table->Closeness(level, s.m).M_lo) : s.M_lo;
+  const double M_hi = closest ? std::min(s.M_hi, table->Closeness(level, s.m).M_hi) : s.M_hi;
+  if (check) {
+    // Each skipped test stays, its point within what the stretch's proof
+    // claims there, and connset2's running M between the bounds it has
+    // then: at least the stretch's lowest, at most what it was before (at
+    // the last test, the stretch's highest).
+    const std::int64_t m0 = s.m, k0 = s.k;
+    table->Path(m0, level, dr, cr, [&](std::int64_t j, double D) {
+      check->Hold(k0 + (j - m0), *s.orbit, j, 0, 0, D);
+      check->Decided(k0 + (j - m0), false, M_lo, j == m0 + l - 1 ? M_hi : s.M_hi);
+    });
+  }
+  const StretchedState next = TakeStretch(*st, a, b, s.E, p, q, s.per_step, dr);
+  s.a = next.a, s.b = next.b, s.E = next.E;
+  s.M_lo = M_lo, s.M_hi = M_hi;
+  s.m += l, s.k += l, s.stretched += l;
+  return true;
+}
+
 // What a pixel's last turn makes its count, with the rounding to nearest.
 template <class T>
 PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) const {
+  PerturbedCount out;
   switch (turn) {
     case Turn::kUndecided:
-      return {std::nullopt, s.k};
+      out = {std::nullopt, s.k};
+      break;
     case Turn::kEscaped:
-      return {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(s.k)};
+      out = {view_.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(s.k)};
+      break;
     default:
-      return StayedCount(view_.rule, view_.N, s.M_lo, s.M_hi, view_.bits);
+      out = StayedCount(view_.rule, view_.N, s.M_lo, s.M_hi, view_.bits);
   }
+  out.stretched = s.stretched;
+  return out;
 }
 
 // The loop from the state's iteration on.
@@ -429,9 +525,13 @@ PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const
   {
     UpwardRounding up;
     if (s.k <= view_.N) {
-      do {
+      for (;;) {
+        if constexpr (std::is_same_v<T, double>) {
+          if (Stretched(s, kCheck ? check : nullptr)) continue;
+        }
         turn = Iterate(s, kCheck ? check : nullptr);
-      } while (turn == Turn::kOn);
+        if (turn != Turn::kOn) break;
+      }
     }
   }
   return Outcome(turn, s);

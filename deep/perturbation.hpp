@@ -9,7 +9,7 @@
 // first in the 64-bit extended format, whose rounding is 2^-11 of the
 // doubles'. Where none can, the pixel is left to the direct loop, from its
 // start.
-// The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
+// The argument is in deep/orbit/bound_terms.hpp and docs/deep_zoom.md.
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -18,11 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "deep/deep_view.hpp"
-#include "deep/pixel_plane.hpp"
-#include "deep/reference_orbit.hpp"
+#include "deep/orbit/deep_view.hpp"
+#include "deep/orbit/pixel_plane.hpp"
+#include "deep/orbit/reference_orbit.hpp"
 #include "deep/series_skip.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/stretch_table.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 
@@ -35,6 +36,7 @@ inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
 struct PerturbedCount {
   std::optional<std::int32_t> count;
   std::int64_t undecided_at = 0;
+  std::int64_t stretched = 0;  // the tests skipped in whole stretches of the orbit
 };
 
 class BoundCheck;
@@ -72,6 +74,7 @@ struct PixelState {
   T a, b, E;
   T p, q, pq, per_step;
   T M_lo, M_hi;
+  std::int64_t stretched = 0;  // the tests skipped in whole stretches of the orbit
 };
 
 // The count of a pixel none of whose tests fired: 0, or connset2's
@@ -159,11 +162,20 @@ class PerturbationEngine {
   void StartsInLanes(const std::pair<int, int>* pixels, std::size_t n, PixelState<double>* out) const;
   template <class T>
   std::unique_ptr<SeriesSkip<T>> MadeSkip(bool checking) const;
+  void MakeStretches(ReferenceRoom& room);
   std::unique_ptr<DoubleWordSkip> MadeWordSkip(bool checking) const;
   // Where the pixels start on the series' reference: connset2 one step on.
   std::int64_t SeriesStartIndex() const;
   double WordReach() const;
   enum class Turn { kOn, kEscaped, kUndecided, kStayed };
+  // The longest stretch of the pixel's reference from its index whose box
+  // holds it, in one step (stretch_table.hpp), each skipped iteration held
+  // to the direct loop in the checking mode; false, the state as it was,
+  // where none does. With the rounding upward.
+  bool Stretched(PixelState<double>& s, BoundCheck* check) const;
+  const StretchTable* StretchesOf(const ReferenceOrbit* orbit) const {
+    return orbit == from_zero_.get() ? zero_stretches_.get() : start_stretches_.get();
+  }
   template <class T>
   Turn Iterate(PixelState<T>& s, BoundCheck* check) const;
   template <class T>
@@ -198,6 +210,9 @@ class PerturbationEngine {
   // double-words decide, from their series, every pixel the extended
   // format does at about its cost.
   bool wide_tier_ = true;
+  // Whole stretches of the orbit of 0 and, for the Julia sets, of the
+  // view's reference (none where they would not fit in the memory).
+  std::unique_ptr<StretchTable> zero_stretches_, start_stretches_;
   std::function<void()> poll_;  // while the engine is made
 };
 

@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "deep/bound_terms.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
+#include "deep/stretch_table.hpp"
 
 namespace fx {
 namespace {
@@ -25,8 +26,10 @@ using F = bound::Format<double>;
 struct Lanes {
   __m512d a, b, E, p, q, pq, per_step, M_lo, M_hi;
   const ReferenceOrbit* orbit;
+  const StretchTable* stretches;  // the orbit's, or null
   std::int64_t m, t, t_stop;
   std::int64_t k0[8];
+  std::int64_t stretched[8];
   __mmask8 busy;
   __mmask8 escaped, undecided, stayed, leave;  // how the lanes that ended did
   std::size_t pixel[8];
@@ -58,17 +61,20 @@ inline double Lane(__m512d v, int j) {
 
 // A group of up to eight pixels from starts[next] on, which start on one
 // reference point.
-void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t& next, std::int64_t N) {
+void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::size_t n, std::size_t& next,
+          std::int64_t N) {
   alignas(64) double a[8] = {}, b[8] = {}, E[8] = {}, p[8] = {}, q[8] = {}, pq[8] = {}, s[8] = {}, lo[8] = {},
                      hi[8] = {};
   L.busy = 0;
   L.orbit = starts[next].orbit, L.m = starts[next].m, L.t = 0;
+  L.stretches = L.orbit == v.zero_orbit ? v.zero_stretches : v.start_stretches;
   for (int j = 0; j < 8 && next < n; ++j, ++next) {
     const PixelState<double>& st = starts[next];
     if (st.orbit != L.orbit || st.m != L.m) break;
     a[j] = st.a, b[j] = st.b, E[j] = st.E, p[j] = st.p, q[j] = st.q, pq[j] = st.pq, s[j] = st.per_step;
     lo[j] = st.M_lo, hi[j] = st.M_hi;
     L.k0[j] = st.k;
+    L.stretched[j] = st.stretched;
     L.pixel[j] = next;
     L.busy = static_cast<__mmask8>(L.busy | 1u << j);
   }
@@ -84,6 +90,21 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
 // the others.
 [[gnu::always_inline]] inline bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d zero = c.zero;
+  L.escaped = 0, L.undecided = 0, L.stayed = 0, L.leave = 0;
+  // Where the scalar loop would take a stretch before this iteration (its
+  // box holds dr = |δ| + E, as LengthUp has it, and N leaves room for the
+  // shortest), the lane leaves as it is.
+  if (L.stretches != nullptr && L.stretches->Starts(L.m)) {
+    const Stretch& s = L.stretches->At(StretchTable::kLowestLevel, L.m);
+    const __m512d dr = _mm512_add_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b))), L.E);
+    __mmask8 room = 0;
+    for (int j = 0; j < 8; ++j) {
+      if (c.N - (L.k0[j] + L.t) >= (std::int64_t{1} << StretchTable::kLowestLevel)) room = static_cast<__mmask8>(room | 1u << j);
+    }
+    L.leave = _mm512_mask_cmp_pd_mask(static_cast<__mmask8>(L.busy & room), dr, _mm512_set1_pd(s.R), _CMP_LE_OQ);
+    if (L.leave == L.busy) return true;
+  }
+  const __mmask8 busy = static_cast<__mmask8>(L.busy & ~L.leave);
   const ReferencePoint<double>& P = L.orbit->At<double>(L.m);
   const __m512d X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r), g = _mm512_set1_pd(P.g);
   // ReadPointOf, LengthUp
@@ -94,9 +115,8 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
   const __m512d h = _mm512_sqrt_pd(S);
   // SurelyStays, else SurelyEscapes
   const __m512d hEt = _mm512_add_pd(h, Et);
-  const __mmask8 stays = _mm512_mask_cmp_pd_mask(L.busy, hEt, c.stay_limit, _CMP_LE_OQ);
-  const __mmask8 rest = static_cast<__mmask8>(L.busy & ~stays);
-  L.escaped = 0, L.undecided = 0, L.stayed = 0, L.leave = 0;
+  const __mmask8 stays = _mm512_mask_cmp_pd_mask(busy, hEt, c.stay_limit, _CMP_LE_OQ);
+  const __mmask8 rest = static_cast<__mmask8>(busy & ~stays);
   if (rest != 0) {
     const __m512d t = _mm512_add_pd(c.escape_limit, Et);
     const __m512d down = _mm512_sub_pd(
@@ -115,18 +135,20 @@ void Take(Lanes& L, const PixelState<double>* starts, std::size_t n, std::size_t
   }
   // Where the scalar loop rebases, the lane leaves as it was before this
   // iteration (its M not yet updated): the scalar loop takes it on.
+  __mmask8 rebase = 0;
   if (go != 0) {
     if (L.orbit->EndsAt(L.m)) {
-      L.leave = go;
+      rebase = go;
     } else {
       const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
-      L.leave = _mm512_mask_cmp_pd_mask(go, S, D, _CMP_LT_OQ);
+      rebase = _mm512_mask_cmp_pd_mask(go, S, D, _CMP_LT_OQ);
     }
-    go = static_cast<__mmask8>(go & ~L.leave);
+    go = static_cast<__mmask8>(go & ~rebase);
   }
+  L.leave = static_cast<__mmask8>(L.leave | rebase);
   if (c.closest) {
     // SquareUpper, SquareLower, where the test stayed and the lane stays.
-    const __mmask8 keep = static_cast<__mmask8>(stays & ~L.leave);
+    const __mmask8 keep = static_cast<__mmask8>(stays & ~rebase);
     const __m512d hi = _mm512_mul_pd(_mm512_mul_pd(hEt, hEt), c.grow2);
     const __m512d down = _mm512_sub_pd(
         zero, _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(zero, x), x), _mm512_mul_pd(_mm512_sub_pd(zero, y), y)));
@@ -181,6 +203,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
     for (std::size_t i = 0; i < n; ++i) {
       if (starts[i].k > v.N) {
         out[i] = StayedCount(v.rule, v.N, starts[i].M_lo, starts[i].M_hi, v.bits);
+        out[i].stretched = starts[i].stretched;
       } else {
         kept.push_back(i), taken.push_back(starts[i]);
       }
@@ -208,7 +231,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
   std::size_t next = 0;
   for (Lanes& L : groups) {
     L.busy = L.escaped = L.undecided = L.stayed = L.leave = 0;
-    if (next < n) Take(L, starts, n, next, v.N);
+    if (next < n) Take(L, v, starts, n, next, v.N);
   }
   UpwardRounding up;
   while (groups[0].busy != 0 || groups[1].busy != 0) {
@@ -229,7 +252,8 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
           left.emplace_back(L.pixel[j],
                             PixelState<double>{L.orbit, L.m, k, Lane(L.a, j), Lane(L.b, j), Lane(L.E, j),
                                                Lane(L.p, j), Lane(L.q, j), Lane(L.pq, j), Lane(L.per_step, j),
-                                               Lane(L.M_lo, j), Lane(L.M_hi, j)});
+                                               Lane(L.M_lo, j), Lane(L.M_hi, j), L.stretched[j]});
+          continue;
         } else if (L.undecided >> j & 1) {
           o = {std::nullopt, k};
         } else if (L.escaped >> j & 1) {
@@ -240,6 +264,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
         } else {
           o = {0};
         }
+        o.stretched = L.stretched[j];
       }
       if (ended == 0) continue;  // went on: its index and iteration moved on in Iterate
       L.busy = static_cast<__mmask8>(L.busy & ~ended);
@@ -247,7 +272,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
         L.m = L.orbit->After(L.m), ++L.t;  // the others took their step
         L.t_stop = StopOf(L, v.N);
       } else if (next < n) {
-        Take(L, starts, n, next, v.N);
+        Take(L, v, starts, n, next, v.N);
       }
       L.escaped = L.undecided = L.stayed = L.leave = 0;
     }

@@ -18,9 +18,10 @@
 
 #include <vector>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "deep/perturbation.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/stretch_table.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 
@@ -30,6 +31,12 @@ struct LaneView {
   std::int64_t N;
   mpfr_prec_t bits;
   ViewBounds bounds;
+  // The stretches of the orbit of 0 and of the view's reference (either
+  // may be null): a lane whose pixel would take one leaves its group, as
+  // for a rebase, and the scalar loop takes it.
+  const ReferenceOrbit* zero_orbit;
+  const StretchTable* zero_stretches;
+  const StretchTable* start_stretches;
 };
 
 // True where this processor has the lanes (and FX_LANES does not narrow
@@ -38,7 +45,8 @@ bool HavePerturbedLanes();
 
 // out[i] for the pixel that starts at starts[i], i < n: the double tier's
 // count, or its undecided iteration; or, for a pixel that leaves the lanes
-// (to rebase, which only the scalar loop does), its index and state in
+// (to rebase or take a stretch, which only the scalar loop does), its
+// index and state in
 // `left`, where the scalar loop goes on from. Sets the rounding upward for
 // its iterations, and back.
 void PerturbedLanes(const LaneView& view, const PixelState<double>* starts, std::size_t n, PerturbedCount* out,

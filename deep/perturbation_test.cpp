@@ -106,6 +106,19 @@ struct Case {
   DeepView view;
 };
 
+DeepView GlitchCrop(DeepRule rule) {
+  return Around(rule, 227,
+                "-1.76920265235950728893838574677761115249311741288104418582060910095826823583617140605651888457363789",
+                "-0.05690766985767711445756181911779379719461604996706776533961479991498222355915004152574886426779044",
+                "1e-46", 40000, 16, 10);
+}
+
+DeepView JuliaGate() {
+  DeepView view = Around(DeepRule::kFillset10, 96, "0.5", "0.0001", "1e-6", 40000, 16, 10);
+  view.A = "0.2500001";
+  return view;
+}
+
 std::vector<Case> Views() {
   using R = DeepRule;
   const char* kSeaX = "-0.743643887037158704752191506114774";
@@ -136,6 +149,17 @@ std::vector<Case> Views() {
       {"rabbit at 0, 1e-12", Around(R::kFillset10, 96, "0", "0", "1e-12", 500)},
       // Differences below the doubles' range: the extended tier's.
       {"tip 1e-320, below the doubles", Around(R::kConnset5, 1200, "0", "1", "1e-320", 3000, 16, 10)},
+      // Near a small copy at zoom 3e46 (a public location, N = 275250 there),
+      // where the pixels take most of their iterations in whole stretches
+      // of the orbit, with rebases between them; connset2 carries its
+      // bounds of M through them.
+      {"copy at 1e-46, stretches", GlitchCrop(R::kConnset5)},
+      {"copy at 1e-46, stretches, connset2", GlitchCrop(R::kConnset2)},
+      // The Julia set of a c just past the cusp, about its slow gate near
+      // 1/2, which its orbits crawl through for tens of thousands of
+      // iterations: stretches of the view's reference and of the orbit of
+      // 0, where every rebase goes.
+      {"Julia gate past the cusp, stretches", JuliaGate()},
       // A corner of the benchmark's view whose orbits wander a thousand
       // iterations and more in the chaotic tail before they escape: the
       // double-word tier's.
@@ -157,11 +181,12 @@ TEST(Perturbation, EveryPixelIsTheDirectLoops) {
                       << ": " << fast.counts[i].count << " against " << direct.counts[i].count;
       }
     }
-    std::int64_t sum = 0;
-    for (const DirectCount& d : direct.counts) sum += d.count;
-    std::printf("  %-34s %5.1f %% of the pixels direct (mean count %lld)\n", c.name,
-                100.0 * static_cast<double>(fast.direct_pixels) / static_cast<double>(direct.counts.size()),
-                static_cast<long long>(sum / static_cast<std::int64_t>(direct.counts.size())));
+    std::int64_t sum = 0, tests = 0;
+    for (const DirectCount& d : direct.counts) sum += d.count, tests += d.count != 0 ? d.count : c.view.N;
+    std::printf("  %-34s %5.1f %% of the pixels direct (mean count %lld), %4.1f %% of the tests in stretches\n",
+                c.name, 100.0 * static_cast<double>(fast.direct_pixels) / static_cast<double>(direct.counts.size()),
+                static_cast<long long>(sum / static_cast<std::int64_t>(direct.counts.size())),
+                tests > 0 ? 100.0 * static_cast<double>(fast.stretched_tests) / static_cast<double>(tests) : 0.0);
   }
 }
 

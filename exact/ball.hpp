@@ -21,7 +21,7 @@
 // is the radius: nothing is then decided from it.
 #include <mpfr.h>
 
-#include "deep/big_real.hpp"
+#include "deep/orbit/big_real.hpp"
 
 namespace fx {
 

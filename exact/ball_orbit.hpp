@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "exact/ball.hpp"
 #include "formats/exact_format.hpp"
 

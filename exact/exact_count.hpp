@@ -15,7 +15,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "deep/direct_orbit.hpp"
+#include "deep/orbit/direct_orbit.hpp"
 #include "exact/rational_orbit.hpp"
 
 namespace fx {

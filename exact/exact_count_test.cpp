@@ -10,7 +10,7 @@
 
 #include <limits>
 
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 
 namespace fx {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/view_bounds.hpp"
 #include "exact/exact_count.hpp"
 #include "exact/exact_witness.hpp"
 

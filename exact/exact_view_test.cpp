@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 #include "exact/exact_count.hpp"
 
 namespace fx {

@@ -6,7 +6,7 @@
 // that repeats exactly (c = −2, 0, −1, i), whose numbers stay small.
 #include <cstddef>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "formats/exact_format.hpp"
 
 namespace fx {

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "deep/orbit/pixel_plane.hpp"
 #include "exact/exact_view.hpp"
-
-#include "deep/pixel_plane.hpp"
 #include "frame/pixel_walk.hpp"
 #include "machine/break_key.hpp"
 #include "threads/thread_crew.hpp"

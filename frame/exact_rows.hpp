@@ -11,7 +11,7 @@
 #include <memory>
 #include <span>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "exact/exact_view.hpp"
 #include "formats/exact_format.hpp"
 #include "frame/frame_dialogue.hpp"

@@ -1,0 +1,261 @@
+#include "deep/stretch_table.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/upward_rounding.hpp"
+#include "threads/thread_crew.hpp"
+
+namespace fx {
+namespace {
+
+constexpr double kUlp = bound::Format<double>::kUlp;
+// A complex product's rounding in doubles: within (2u + 4u²)·|x|₁·|y|₁ + 6η
+// of the exact product of the two values (SeriesSkip::At's).
+constexpr double kProduct = 0x1.0000000000002p-51;
+constexpr double kSixEta = 0x1.8p-1072;
+// A step's box: |d_j| up to this share of |Ẑ_j|, where the square the map
+// leaves out, dr² ≤ kRadius·|Ẑ_j|·dr, is 2^-36 of the step's linear part.
+// Any choice is proven; this one only decides where a stretch is worth
+// taking: on the public views flake and glitch_test_1, 2^-50 to 2^-36
+// leave the share of pixels the doubles decide as it was without
+// stretches, 2^-36 skipping the most; from 2^-30 on the bounds grow past
+// what the tests can decide and more pixels go to the later tiers.
+constexpr double kRadius = 0x1p-36;
+
+double L1(double x, double y) { return std::fabs(x) + std::fabs(y); }
+
+// A polynomial in dr and cr with nonnegative coefficients, up to degree 4
+// in each, as the composition makes it before it is folded back.
+struct Poly {
+  std::array<std::array<double, 5>, 5> c{};  // c[i][j]: dr^i·cr^j
+  static Poly Of(const PairBound& b) {
+    Poly p;
+    p.c[0][0] = b.c0, p.c[1][0] = b.cd, p.c[0][1] = b.cc;
+    p.c[2][0] = b.cdd, p.c[1][1] = b.cdc, p.c[0][2] = b.ccc;
+    return p;
+  }
+  Poly Times(const Poly& o) const {
+    Poly p;
+    for (int i = 0; i <= 2; ++i) {
+      for (int j = 0; i + j <= 2; ++j) {
+        if (c[i][j] == 0) continue;
+        for (int k = 0; k <= 2; ++k) {
+          for (int l = 0; k + l <= 2; ++l) p.c[i + k][j + l] = p.c[i + k][j + l] + c[i][j] * o.c[k][l];
+        }
+      }
+    }
+    return p;
+  }
+  // The degrees past 2 taken down inside the box dr ≤ R, cr ≤ Rc: dr^i·cr^j
+  // ≤ R·dr^(i−1)·cr^j, and so on, the larger power first.
+  PairBound Folded(double R, double Rc) const {
+    std::array<std::array<double, 5>, 5> f = c;
+    for (int n = 8; n > 2; --n) {
+      for (int i = 0; i <= 4; ++i) {
+        const int j = n - i;
+        if (j < 0 || j > 4 || f[i][j] == 0) continue;
+        if (i >= j) {
+          f[i - 1][j] = f[i - 1][j] + f[i][j] * R;
+        } else {
+          f[i][j - 1] = f[i][j - 1] + f[i][j] * Rc;
+        }
+        f[i][j] = 0;
+      }
+    }
+    return {f[0][0], f[1][0], f[0][1], f[2][0], f[1][1], f[0][2]};
+  }
+};
+
+PairBound Plus(const PairBound& a, const PairBound& b) {
+  return {a.c0 + b.c0, a.cd + b.cd, a.cc + b.cc, a.cdd + b.cdd, a.cdc + b.cdc, a.ccc + b.ccc};
+}
+PairBound Scaled(const PairBound& a, double s) {
+  return {a.c0 * s, a.cd * s, a.cc * s, a.cdd * s, a.cdc * s, a.ccc * s};
+}
+
+// What a pixel reads of a stretch as made.
+Stretch Kept(const StretchTable::Made& s) {
+  PairBound eta = s.eta;
+  eta.cd = eta.cd + s.eA, eta.cc = eta.cc + s.eB;
+  return {s.R, s.Ax, s.Ay, s.Bx, s.By, StretchTable::AlphaOf(s), StretchTable::BetaOf(s), eta};
+}
+
+}  // namespace
+
+double StretchTable::AlphaOf(const Made& s) { return bound::LengthUp(s.Ax, s.Ay) + s.eA; }
+double StretchTable::BetaOf(const Made& s) { return bound::LengthUp(s.Bx, s.By) + s.eB; }
+
+// One step from index j: d_{j+1} = 2·Z_j·d_j + γ + (d_j² + ρ_D − ρ_R), so
+// A = 2·Z_j, within 2r of 2·Ẑ_j (the doubling is exact), B = 1 (0 for the
+// Julia sets, whose γ is 0), and |e| ≤ dr² + per_square·|z_D|² +
+// per_constant + g with |z_D| ≤ |Z_j| + dr ≤ (|Ẑ_j| + r) + R. The test
+// there reads z_D within (|Ẑ_j| + r) + R of 0, and stays where that is at
+// most K_lo; connset2's R there lies within the bounds of that point's
+// distance from 0, the read point Ẑ_j within r + R of it.
+StretchTable::Made StretchTable::Step(const ReferencePoint<double>& P, bool adds_offset, const ViewBounds& bounds) {
+  Made s;
+  const double h = bound::LengthUp(P.X, P.Y);
+  const double hZ = h + P.r;
+  // The box: kRadius of |Ẑ_j|, and no farther than the test allows.
+  double R = kRadius * h;
+  const double room = -(hZ - bounds.stay_limit);  // K_lo − hZ, rounded down
+  R = std::min(R, room);
+  if (!(R > 0) || !bound::SurelyStays(hZ, R, bounds.stay_limit)) return s;
+  s.R = R;
+  s.Ax = P.X + P.X, s.Ay = P.Y + P.Y;
+  s.eA = 2 * P.r;
+  s.Bx = adds_offset ? 1 : 0, s.By = 0, s.eB = 0;
+  const double z = hZ + R;
+  s.eta.c0 = (bounds.per_square * (z * z) + bounds.per_constant) + P.g;
+  s.eta.cdd = 1;
+  s.M_hi = bound::SquareUpper(h, P.r + R, bounds.grow2);
+  s.M_lo = bound::SquareLower(P.X, P.Y, P.r + R, bounds.shrink2);
+  return s;
+}
+
+// x then y. With d' = d_{m+lx}, |d'| ≤ D_x = alpha_x·dr + beta_x·cr +
+// η_x(dr, cr), and
+//   d_{m+l} = A_y·d' + B_y·γ + e_y = A_y·A_x·d_m + (A_y·B_x + B_y)·γ + A_y·e_x + e_y,
+// so A = A_y·A_x, B = A_y·B_x + B_y and |e| ≤ alpha_y·η_x + η_y(D_x, cr),
+// the composition folded back to degree 2 inside x's box. A pixel of the
+// new box reaches y's: dr ≤ R with D_x(R, reach) ≤ R_y, R ≤ R_x. The
+// computed Â = Ây·Âx is within |Ây|·eA_x + eA_y·alpha_x of Ây·A_x... that
+// is, |A_y·A_x − Ây·Âx| ≤ |Ây|·|A_x − Âx| + |A_y − Ây|·|A_x|, plus the
+// product's rounding; B̂ likewise, plus its sum's rounding.
+StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double reach) {
+  Made s;
+  if (!(x.R >= 0) || !(y.R >= 0)) return s;
+  const double alpha_x = AlphaOf(x), beta_x = BetaOf(x), hAy = bound::LengthUp(y.Ax, y.Ay);
+  const double alpha_y = hAy + y.eA;
+  // |d'| ≤ D_x(dr, cr), and the box it must stay in.
+  PairBound D = x.eta;
+  D.cd = D.cd + alpha_x, D.cc = D.cc + beta_x;
+  const double q0 = (D.c0 + D.cc * reach) + D.ccc * (reach * reach);
+  const double q1 = D.cd + D.cdc * reach, q2 = D.cdd;
+  const double t = -(q0 - y.R);  // R_y − q0, rounded down
+  if (!(t >= 0)) return s;
+  // The root of q2·dr² + q1·dr = t, then held to the bound itself and
+  // narrowed until it holds.
+  double R = q2 > 0 ? 2 * t / (q1 + std::sqrt(q1 * q1 + 4 * q2 * t)) : q1 > 0 ? t / q1 : x.R;
+  R = std::min(R, x.R);
+  for (int tries = 0; !(D.At(R, reach) <= y.R); ++tries) {
+    if (tries == 8) return s;
+    R = R * 0x1.fffffp-1;
+  }
+  if (!(R >= 0)) return s;
+  // The map.
+  const double lAy = L1(y.Ax, y.Ay);
+  s.Ax = y.Ax * x.Ax - y.Ay * x.Ay;
+  s.Ay = y.Ax * x.Ay + y.Ay * x.Ax;
+  s.eA = (hAy * x.eA + y.eA * alpha_x) + (kProduct * (lAy * L1(x.Ax, x.Ay)) + kSixEta);
+  const double px = y.Ax * x.Bx - y.Ay * x.By, py = y.Ax * x.By + y.Ay * x.Bx;
+  s.Bx = px + y.Bx, s.By = py + y.By;
+  s.eB = ((hAy * x.eB + y.eA * beta_x) + y.eB) +
+         ((kProduct * (lAy * L1(x.Bx, x.By)) + kSixEta) + kUlp * (L1(px, py) + L1(y.Bx, y.By)));
+  // η = alpha_y·η_x + η_y(D_x, cr), η_y = y0 + yd·D + yc·cr + ydd·D² + ydc·D·cr + ycc·cr².
+  const Poly Dp = Poly::Of(D);
+  Poly cr;
+  cr.c[0][1] = 1;
+  const Poly D2 = Dp.Times(Dp), Dc = Dp.Times(cr);
+  Poly sum = Poly::Of(Scaled(x.eta, alpha_y));
+  auto add = [&](const Poly& p, double scale) {
+    if (scale == 0) return;
+    for (int i = 0; i <= 4; ++i) {
+      for (int j = 0; j <= 4; ++j) sum.c[i][j] = sum.c[i][j] + p.c[i][j] * scale;
+    }
+  };
+  add(Dp, y.eta.cd);
+  add(D2, y.eta.cdd);
+  add(Dc, y.eta.cdc);
+  PairBound own{};
+  own.c0 = y.eta.c0, own.cc = y.eta.cc, own.ccc = y.eta.ccc;
+  s.eta = Plus(sum.Folded(x.R, reach), own);
+  s.R = R;
+  s.M_lo = std::min(x.M_lo, y.M_lo), s.M_hi = std::min(x.M_hi, y.M_hi);
+  return s;
+}
+
+std::size_t StretchTable::BytesFor(std::int64_t points, bool closest) {
+  // Levels from kLowestLevel: (points − 1)/4 + (points − 1)/8 + … < points/2
+  // stretches; while one level is made from the one below, the two are
+  // held, at most points + points/2 of them.
+  const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(points, 0));
+  const std::size_t kept = n / 2 * (sizeof(Stretch) + (closest ? sizeof(StretchCloseness) : 0));
+  return kept + (n + n / 2) * sizeof(Made);
+}
+
+StretchTable::StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double reach, const ViewBounds& bounds,
+                           bool closest, bool keep_all, ReferenceRoom& room, int threads,
+                           const std::function<void()>& poll) {
+  const std::int64_t last = orbit.last();
+  if (last < 1 + (std::int64_t{1} << kLowestLevel)) return;
+  const std::size_t bytes = BytesFor(last + 1, closest);
+  if (bytes > room.bytes) return;
+  room.bytes -= bytes;
+  // Level 0: the steps from 1 to last − 1, each within the orbit.
+  std::vector<Made> level(static_cast<size_t>(last - 1));
+  constexpr int kChunk = 4096;
+  auto on_cores = [&](std::size_t n, const std::function<void(std::size_t)>& make) {
+    const int tasks = static_cast<int>((n + kChunk - 1) / kChunk);
+    if (poll) poll();
+    ForEachTaskOnCores(tasks, std::min(threads, tasks), [&](int task) {
+      UpwardRounding up;  // each thread's own
+      const std::size_t end = std::min(n, static_cast<std::size_t>(task + 1) * kChunk);
+      for (std::size_t i = static_cast<std::size_t>(task) * kChunk; i < end; ++i) make(i);
+    });
+  };
+  on_cores(level.size(), [&](std::size_t i) {
+    level[i] = Step(orbit.At<double>(static_cast<std::int64_t>(i) + 1), adds_offset, bounds);
+  });
+  for (int k = 0; !level.empty(); ++k) {
+    if (k >= kLowestLevel) {
+      levels_.resize(static_cast<size_t>(k) + 1);
+      closeness_.resize(static_cast<size_t>(k) + 1);
+      std::vector<Stretch>& kept = levels_.back();
+      kept.resize(level.size());
+      for (std::size_t i = 0; i < level.size(); ++i) kept[i] = Kept(level[i]);
+      if (closest) {
+        std::vector<StretchCloseness>& near = closeness_.back();
+        near.resize(level.size());
+        for (std::size_t i = 0; i < level.size(); ++i) near[i] = {level[i].M_lo, level[i].M_hi};
+      }
+    }
+    // No stretch of this level holds for any pixel: none longer does.
+    if (std::none_of(level.begin(), level.end(), [](const Made& s) { return s.R >= 0; })) break;
+    std::vector<Made> next(level.size() / 2);
+    on_cores(next.size(), [&](std::size_t i) { next[i] = Merged(level[2 * i], level[2 * i + 1], reach); });
+    if (keep_all) {
+      all_.push_back(std::move(level));
+    }
+    level = std::move(next);
+  }
+  // Hand back what the levels made meanwhile do not keep.
+  room.bytes += bytes - std::min(bytes, [&] {
+    std::size_t b = 0;
+    for (const auto& l : levels_) b += l.capacity() * sizeof(Stretch);
+    for (const auto& l : closeness_) b += l.capacity() * sizeof(StretchCloseness);
+    return b;
+  }());
+  made_ = true;
+}
+
+const StretchTable::Made& StretchTable::MadeAt(int level, std::int64_t m) const {
+  return all_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
+}
+
+void StretchTable::Path(std::int64_t m, int level, double dr, double cr,
+                        const std::function<void(std::int64_t j, double D)>& visit) const {
+  if (level == 0) {
+    visit(m, dr);
+    return;
+  }
+  const Made& x = all_[static_cast<size_t>(level - 1)][static_cast<size_t>(m - 1) >> (level - 1)];
+  Path(m, level - 1, dr, cr, visit);
+  const double D = (AlphaOf(x) * dr + BetaOf(x) * cr) + x.eta.At(dr, cr);
+  Path(m + (std::int64_t{1} << (level - 1)), level - 1, D, cr, visit);
+}
+
+}  // namespace fx

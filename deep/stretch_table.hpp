@@ -1,0 +1,180 @@
+#pragma once
+// Whole stretches of a reference orbit in one step. While a pixel's
+// difference d_j = z_D − Z_j from the reference stays small against Z_j, it
+// follows a linear map for many steps at a time:
+//
+//     d_{m+l} = A·d_m + B·γ + e,   A = Π 2·Z_j,  B = Σ (Π_{i>j} 2·Z_i)
+//
+// (γ = c_D − C the pixel's exact offset, 0 for the Julia sets; j and i over
+// [m, m + l)), where e gathers the squares d_j² the map leaves out and the
+// two loops' own rounding. A table of such stretches is made once a view
+// from each reference a pixel runs on: one step at each index, merged
+// pairwise into stretches of 2, 4, 8, ... steps, each with a bound proven
+// for every pixel in its box, |d_m| ≤ dr ≤ R and |γ| ≤ cr ≤ the view's
+// largest offset (the two-variable bounds below are nonnegative
+// polynomials, increasing in dr and cr):
+//
+// - every test in the stretch stays for the direct loop: |z_D,j| ≤
+//   |Z_j| + |d_j| ≤ K_lo at each of its steps (SurelyStays' argument), and
+//   connset2's R of each lies within [M_lo, M_hi];
+// - |d_{m+l}| ≤ alpha·dr + beta·cr + η(dr, cr), and |e| ≤ η(dr, cr).
+//
+// A pixel takes a stretch only where its dr = |δ| + E is inside the box;
+// it then steps δ' = Â·δ + B̂·Δc in doubles, with the bound
+//
+//     E' = alpha·E + beta·err_c + eta(dr, cr) + the evaluation's rounding
+//
+// (|A| ≤ alpha, |B| ≤ beta, |A − Â|·dr and |B − B̂|·cr folded into `eta`,
+// err_c ≥ |Δc − γ|). The argument, term by term, is in docs/deep_zoom.md;
+// everything that bounds runs with the rounding upward
+// (deep/orbit/upward_rounding.hpp).
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/view_bounds.hpp"
+
+namespace fx {
+
+// c0 + cd·dr + cc·cr + cdd·dr² + cdc·dr·cr + ccc·cr², every coefficient ≥ 0:
+// an upper bound that grows with dr and cr, evaluated with the rounding
+// upward.
+struct PairBound {
+  double c0 = 0, cd = 0, cc = 0, cdd = 0, cdc = 0, ccc = 0;
+  double At(double dr, double cr) const { return ((c0 + cd * dr) + cc * cr) + ((cdd * dr + cdc * cr) * dr + ccc * cr * cr); }
+};
+
+// What a pixel reads of a stretch: its box's dr, the map in doubles and
+// the bounds above (R below 0: no pixel takes it).
+struct Stretch {
+  double R;
+  double Ax, Ay, Bx, By;
+  double alpha, beta;
+  PairBound eta;  // with |A − Â|·dr + |B − B̂|·cr
+};
+
+// connset2's bounds of the smallest R of the stretch's tests, for every
+// pixel in its box.
+struct StretchCloseness {
+  double M_lo, M_hi;
+};
+
+// The rounding of the pixel's step δ' = Â·δ + B̂·Δc in doubles: each of
+// its eight products and six sums moves its result by less than an ulp,
+// at most kUlp of it where normal (a product by up to η more where its
+// result is subnormal); with S = (|Ax| + |Ay|)·(|a| + |b|) + (|Bx| + |By|)·
+// (|p| + |q|), the sum of the eight products' magnitudes, the whole is
+// within (3u + 3u² + u³)·S + 8(1 + u)²η ≤ kEvalRounding·S + kEvalTiny.
+inline constexpr double kEvalRounding = 0x1.8000000000002p-51;  // 3u + 4u², u = 2^-52
+inline constexpr double kEvalTiny = 0x1p-1070;                  // 16η
+
+// A pixel's difference (a, b) and bound E moved on by a stretch: its
+// offset (p, q) within err_c of its exact γ, dr ≥ |δ| + E inside the box.
+// With the rounding upward.
+struct StretchedState {
+  double a, b, E;
+};
+inline StretchedState TakeStretch(const Stretch& st, double a, double b, double E, double p, double q, double err_c,
+                                  double dr) {
+  const double cr = (std::fabs(p) + std::fabs(q)) + err_c;
+  const double na = (st.Ax * a - st.Ay * b) + (st.Bx * p - st.By * q);
+  const double nb = (st.Ax * b + st.Ay * a) + (st.Bx * q + st.By * p);
+  const double S = (std::fabs(st.Ax) + std::fabs(st.Ay)) * (std::fabs(a) + std::fabs(b)) +
+                   (std::fabs(st.Bx) + std::fabs(st.By)) * (std::fabs(p) + std::fabs(q));
+  return {na, nb, ((st.alpha * E + st.beta * err_c) + st.eta.At(dr, cr)) + (kEvalRounding * S + kEvalTiny)};
+}
+
+class StretchTable {
+ public:
+  // The shortest stretch kept: 2^kLowestLevel steps (shorter ones cost a
+  // pixel about what the steps they skip do).
+  static constexpr int kLowestLevel = 2;
+
+  // The stretches of `orbit` from index 1 (index 0 of the orbit of 0 is 0,
+  // where no linear map holds; a rebase steps from it itself), each within
+  // the orbit's points (none goes round its end). `adds_offset`: the
+  // connection sets, whose step adds γ; `reach` ≥ every pixel's cr, the
+  // bound of |γ| it computes ((|p| + |q|) + its offset's error, rounded up:
+  // monotone, so at most the view's largest). `closest`: connset2, whose
+  // bounds of M are kept too. With `keep_all`, every level is kept whole,
+  // for the checking mode. The table is made on up to `threads` threads;
+  // its memory is charged to `room`, and where it would pass it no table is
+  // made (made() false). poll() runs every few thousand stretches.
+  StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double reach, const ViewBounds& bounds, bool closest,
+               bool keep_all, ReferenceRoom& room, int threads, const std::function<void()>& poll = {});
+
+  bool made() const { return made_; }
+  // The longest stretch from index m of at most `most` steps whose box
+  // holds dr, and its level (2^level steps); nullptr where none. With the
+  // rounding upward or not: it only compares.
+  const Stretch* Longest(std::int64_t m, double dr, std::int64_t most, int* level) const {
+    if (m < 1) return nullptr;
+    const std::uint64_t u = static_cast<std::uint64_t>(m - 1);
+    const Stretch* best = nullptr;
+    // A longer stretch's box lies inside its first half's: the boxes at m
+    // shrink with the level, so the first that fails ends the search.
+    for (int k = kLowestLevel; k < static_cast<int>(levels_.size()); ++k) {
+      if ((u & ((std::uint64_t{1} << k) - 1)) != 0 || (std::int64_t{1} << k) > most) break;
+      const std::uint64_t i = u >> k;
+      if (i >= levels_[static_cast<size_t>(k)].size()) break;
+      const Stretch& s = levels_[static_cast<size_t>(k)][i];
+      if (!(dr <= s.R)) break;
+      best = &s, *level = k;
+    }
+    return best;
+  }
+  // Whether a stretch of level kLowestLevel starts at m at all: the cheap
+  // test before Longest.
+  bool Starts(std::int64_t m) const {
+    return m >= 1 && ((m - 1) & ((std::int64_t{1} << kLowestLevel) - 1)) == 0 && levels_.size() > kLowestLevel &&
+           static_cast<std::uint64_t>(m - 1) >> kLowestLevel < levels_[kLowestLevel].size();
+  }
+  const Stretch& At(int level, std::int64_t m) const {
+    return levels_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
+  }
+  const StretchCloseness& Closeness(int level, std::int64_t m) const {
+    return closeness_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
+  }
+  // The checking mode (keep_all): for each index j of the stretch of
+  // `level` from m, j = m first, visit(j, D) with D ≥ |d_j| for every pixel
+  // with |d_m| ≤ dr, |γ| ≤ cr: what the stretch's proof claims at each of
+  // its points, found down its merges as they were made. With the rounding
+  // upward.
+  void Path(std::int64_t m, int level, double dr, double cr,
+            const std::function<void(std::int64_t j, double D)>& visit) const;
+  // The checking mode (keep_all): the stretch of `level` from m as made.
+  struct Made;
+  const Made& MadeAt(int level, std::int64_t m) const;
+  int levels() const { return static_cast<int>(all_.size()); }
+  // The memory a table of an orbit of `points` points takes (the fast
+  // path's part, as an upper bound).
+  static std::size_t BytesFor(std::int64_t points, bool closest);
+
+  // A stretch as it is made: the map, the bounds of its coefficients'
+  // errors apart, and its bound without them.
+  struct Made {
+    double R = -1;
+    double Ax = 0, Ay = 0, Bx = 0, By = 0;
+    double eA = 0, eB = 0;  // ≥ |A − Â|, |B − B̂|
+    PairBound eta;          // ≥ |e|
+    double M_lo = 4, M_hi = 4;
+  };
+  // One step from index j, and the stretch of x then y (their boxes' cr
+  // up to `reach`). With the rounding upward.
+  static Made Step(const ReferencePoint<double>& P, bool adds_offset, const ViewBounds& bounds);
+  static Made Merged(const Made& x, const Made& y, double reach);
+  // alpha and beta of a stretch.
+  static double AlphaOf(const Made& s);
+  static double BetaOf(const Made& s);
+
+ private:
+  bool made_ = false;
+  std::vector<std::vector<Stretch>> levels_;  // from kLowestLevel; the lower ones empty
+  std::vector<std::vector<StretchCloseness>> closeness_;  // connset2's, as levels_
+  std::vector<std::vector<Made>> all_;        // keep_all: every level from 0
+};
+
+}  // namespace fx
