@@ -2,7 +2,7 @@
 // The Mandelbrot-type sets: every pixel is a parameter c = x0 + y0·i. Each
 // program is one variant, its count an orbit rule (connset.cpp), in any
 // number format F; ConnsetNOf<F> is the variant, ConnsetN the machine's.
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/orbit_variant.hpp"
 

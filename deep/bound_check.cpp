@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

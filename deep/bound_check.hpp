@@ -6,11 +6,11 @@
 // it throws std::logic_error: the fast path would then be wrong.
 #include <cstdint>
 
-#include "deep/big_real.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/double_word.hpp"
-#include "deep/pixel_plane.hpp"
-#include "deep/reference_orbit.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/double_word.hpp"
+#include "deep/orbit/pixel_plane.hpp"
+#include "deep/orbit/reference_orbit.hpp"
 
 namespace fx {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "deep/perturbation.hpp"
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 #include "threads/thread_crew.hpp"
 
 namespace fx {

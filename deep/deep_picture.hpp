@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "deep/deep_view.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/deep_view.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 
 namespace fx {
 

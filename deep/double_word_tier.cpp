@@ -1,6 +1,6 @@
 // The fast path's last tier: a pixel that the doubles (and, on the
 // narrowest views, the extended format) do not decide is tried once more
-// with the difference in double-words (deep/double_word.hpp), about 106
+// with the difference in double-words (deep/orbit/double_word.hpp), about 106
 // bits, from where their series (DoubleWordSkip) leaves it, before the
 // direct loop takes it from its start. Its argument is the other tiers' (bound_terms.hpp)
 // with these terms in the tier's own:
@@ -41,10 +41,10 @@
 #include <vector>
 
 #include "deep/bound_check.hpp"
-#include "deep/bound_terms.hpp"
-#include "deep/double_word.hpp"
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/double_word.hpp"
 #include "deep/perturbation.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

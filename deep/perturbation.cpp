@@ -7,9 +7,9 @@
 #include <type_traits>
 
 #include "deep/bound_check.hpp"
-#include "deep/bound_terms.hpp"
+#include "deep/orbit/bound_terms.hpp"
 #include "deep/perturbation_lanes.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 #include "orbit/lane_width.hpp"
 #include "platform/memory_room.hpp"
 

@@ -9,7 +9,7 @@
 // first in the 64-bit extended format, whose rounding is 2^-11 of the
 // doubles'. Where none can, the pixel is left to the direct loop, from its
 // start.
-// The argument is in deep/bound_terms.hpp and docs/deep_zoom.md.
+// The argument is in deep/orbit/bound_terms.hpp and docs/deep_zoom.md.
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "deep/deep_view.hpp"
-#include "deep/pixel_plane.hpp"
-#include "deep/reference_orbit.hpp"
+#include "deep/orbit/deep_view.hpp"
+#include "deep/orbit/pixel_plane.hpp"
+#include "deep/orbit/reference_orbit.hpp"
 #include "deep/series_skip.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 

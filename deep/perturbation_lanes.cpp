@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "deep/bound_terms.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

@@ -18,9 +18,9 @@
 
 #include <vector>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "deep/perturbation.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 

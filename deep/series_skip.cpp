@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "deep/bound_terms.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

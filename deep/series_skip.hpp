@@ -13,7 +13,7 @@
 // test fires on the way; each pixel then starts there, at its own value
 // P(x) with the bound ε plus that value's own rounding, and the iterations
 // before are skipped. Everything that bounds runs with the rounding upward
-// (deep/upward_rounding.hpp).
+// (deep/orbit/upward_rounding.hpp).
 //
 // The bound, for every x with |x| ≤ ρ (|u| ≤ 1 with u = x/ρ, the
 // polynomial kept in u, ρ a power of two, so that no coefficient leaves the
@@ -48,9 +48,9 @@
 #include <functional>
 #include <vector>
 
-#include "deep/double_word.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/double_word.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 
@@ -112,7 +112,7 @@ class SeriesSkip {
   std::vector<Series> kept_;  // with keep_steps: after each step before it
 };
 
-// The series with its coefficients as double-words (deep/double_word.hpp),
+// The series with its coefficients as double-words (deep/orbit/double_word.hpp),
 // for the double-word tier, whose steps take the reference's own rounding
 // ρ_R out (DoubleWordPoint): so does the series, which then has a term of
 // degree 0, b_0' = 2·Ẑ·b_0 + b_0² − ρ̂, and the reference's rounding enters

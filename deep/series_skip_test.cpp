@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "deep/big_real.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 
 namespace fx {
 namespace {

@@ -3,7 +3,7 @@
 // corner of the 1e-20 view at 640 × 400, whose pixels the doubles leave
 // to the later tiers and some of which the fast path leaves to the direct
 // loop.
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 
 namespace fx {
 

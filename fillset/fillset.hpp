@@ -7,7 +7,7 @@
 #include <array>
 #include <span>
 
-#include "deep/deep_view.hpp"
+#include "deep/orbit/deep_view.hpp"
 #include "frame/image_frame.hpp"
 #include "orbit/orbit_variant.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 #include "frame/pixel_walk.hpp"
 #include "machine/break_key.hpp"
 #include "threads/thread_crew.hpp"

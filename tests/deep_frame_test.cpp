@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "connset/connset.hpp"
-#include "deep/direct_orbit.hpp"
+#include "deep/orbit/direct_orbit.hpp"
 #include "fillset/fillset.hpp"
 #include "frame/deep_rows.hpp"
 #include "frame/pixel_walk.hpp"

@@ -1,13 +1,13 @@
 // The direct loop on orbits worked out by hand, where every value is exact
 // in any number of bits, and its loop head: the repeat that ends a loop
 // early, and the Overflow of a loop that runs to the largest N.
-#include "deep/direct_orbit.hpp"
+#include "deep/orbit/direct_orbit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 
 namespace fx {
 namespace {

@@ -1,4 +1,4 @@
-#include "deep/direct_orbit.hpp"
+#include "deep/orbit/direct_orbit.hpp"
 
 #include <limits>
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <random>
 
-#include "deep/big_real.hpp"
-#include "deep/direct_orbit.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/direct_orbit.hpp"
 
 namespace fx {
 

@@ -1,6 +1,6 @@
 // Numbers kept in one growing block of limbs: each value as it was given,
 // bit for bit, however often the block has moved.
-#include "deep/big_real.hpp"
+#include "deep/orbit/big_real.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // computed once, since every pixel of it has the same.
 #include <vector>
 
-#include "deep/big_real.hpp"
-#include "deep/deep_view.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/deep_view.hpp"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "deep/pixel_plane.hpp"
+#include "deep/orbit/pixel_plane.hpp"
 
 #include <stdexcept>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // The terms of the fast path's running bound, one iteration at a time, and
 // the tests it decides. Every function here runs with the rounding upward
-// (deep/upward_rounding.hpp): a sum or product of upper bounds computed so
+// (deep/orbit/upward_rounding.hpp): a sum or product of upper bounds computed so
 // is an upper bound of the exact one, and a lower bound is computed as the
 // negation of an upper bound of its negation.
 //

@@ -5,7 +5,7 @@
 // along the point, where the growth (|2(Z + δ)| + E)·E is reached. Each
 // runs with the rounding upward, as the fast path does, and reports how
 // close the worst case came to its bound.
-#include "deep/bound_terms.hpp"
+#include "deep/orbit/bound_terms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <random>
 #include <type_traits>
 
-#include "deep/big_real.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/hostile_values_test.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/upward_rounding.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/hostile_values_test.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 namespace {

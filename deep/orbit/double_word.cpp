@@ -1,8 +1,8 @@
-#include "deep/double_word.hpp"
+#include "deep/orbit/double_word.hpp"
 
 #include <algorithm>
 
-#include "deep/big_real.hpp"
+#include "deep/orbit/big_real.hpp"
 
 namespace fx::dw {
 

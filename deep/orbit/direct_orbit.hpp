@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "deep/big_real.hpp"
-#include "deep/deep_view.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/deep_view.hpp"
 
 namespace fx {
 

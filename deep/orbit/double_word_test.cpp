@@ -4,7 +4,7 @@
 // guard, the double-words of values of any precision and of a reference
 // orbit through 0, the pixel's offset, and the tests read from a
 // double-word point within a few of the view's ulps of the limit.
-#include "deep/double_word.hpp"
+#include "deep/orbit/double_word.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <random>
 #include <utility>
 
-#include "deep/big_real.hpp"
-#include "deep/bound_terms.hpp"
-#include "deep/direct_orbit.hpp"
-#include "deep/hostile_values_test.hpp"
-#include "deep/reference_orbit.hpp"
-#include "deep/upward_rounding.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/bound_terms.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/hostile_values_test.hpp"
+#include "deep/orbit/reference_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 namespace {

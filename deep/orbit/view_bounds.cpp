@@ -1,8 +1,8 @@
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 #include <algorithm>
 
-#include "deep/big_real.hpp"
+#include "deep/orbit/big_real.hpp"
 
 namespace fx {
 

@@ -9,7 +9,7 @@
 // The value arithmetic runs with the rounding to nearest (the error bounds
 // below are proven for it, and hold for nothing else): the caller sets it.
 // The bound terms at the end run with the rounding upward, as every bound
-// of the fast path does (deep/bound_terms.hpp).
+// of the fast path does (deep/orbit/bound_terms.hpp).
 //
 // The algorithms and their relative error bounds are those of M. Joldes,
 // J.-M. Muller and V. Popescu, "Tight and rigorous error bounds for basic

@@ -11,10 +11,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "deep/big_real.hpp"
-#include "deep/deep_view.hpp"
-#include "deep/double_word.hpp"
-#include "deep/view_bounds.hpp"
+#include "deep/orbit/big_real.hpp"
+#include "deep/orbit/deep_view.hpp"
+#include "deep/orbit/double_word.hpp"
+#include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
 
@@ -26,7 +26,7 @@ struct ReferencePoint {
   T g;     // ≥ the view's rounding of the reference's step from here
 };
 
-// A point as double-words (deep/double_word.hpp), for the tier that keeps
+// A point as double-words (deep/orbit/double_word.hpp), for the tier that keeps
 // its difference so, and the reference's own rounding of its step from
 // here, ρ = Z' − (Z² + c) (Z' the next point), as the nearest doubles.
 struct DoubleWordPoint {

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "deep/double_word.hpp"
+#include "deep/orbit/double_word.hpp"
 
 namespace fx {
 
@@ -61,7 +61,7 @@ struct OffsetIn {
   T d, err;
 };
 // The offset in double and in the 64-bit extended format, and as a
-// double-word (deep/double_word.hpp), err ≥ its distance from v − ref.
+// double-word (deep/orbit/double_word.hpp), err ≥ its distance from v − ref.
 struct Offset {
   OffsetIn<double> narrow;
   OffsetIn<long double> wide;

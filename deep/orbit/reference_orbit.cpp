@@ -1,4 +1,4 @@
-#include "deep/reference_orbit.hpp"
+#include "deep/orbit/reference_orbit.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "deep/direct_orbit.hpp"
-#include "deep/upward_rounding.hpp"
+#include "deep/orbit/direct_orbit.hpp"
+#include "deep/orbit/upward_rounding.hpp"
 #include "threads/thread_crew.hpp"
 
 namespace fx {
