@@ -57,30 +57,31 @@ PerturbationEngine::PerturbationEngine(const DeepView& view, const PixelPlane& p
   bounds_ = BoundsOf(view.bits, L, SizeOfConstants(view, plane));
   BigReal zero(view.bits);
   mpfr_set_zero(zero, 1);
-  // Half of what the process may still take, for the references together,
-  // so that the pixels and the rest of the run keep room.
-  ReferenceRoom room{MemoryRoom() / 2};
-  from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(view.rule) ? plane.A() : plane.X0(Jr),
-                                                IsJulia(view.rule) ? plane.B() : plane.Y0(Ir), L, last, checking,
-                                                bounds_, room, poll);
-  if (!from_zero_->made()) return;
-  if (IsJulia(view.rule)) {
-    view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
-                                                   checking, bounds_, room, poll);
-    if (!view_start_->made() || view_start_->last() < 0) return;
-  }
-  // A rebase goes to the orbit's index 0 and steps from there.
-  if (from_zero_->EndsAt(0)) return;
+  // Each pixel's offset from the reference, and from them whether the
+  // extended tier is tried: the references keep that format only then.
   for (int J = 0; J < plane.WX(); ++J) column_.push_back(OffsetOf(plane.X0(J), plane.X0(Jr)));
   for (int I = 0; I < plane.WY(); ++I) row_.push_back(OffsetOf(plane.Y0(I), plane.Y0(Ir)));
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
   wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
+  // Half of what the process may still take, for the references together,
+  // so that the pixels and the rest of the run keep room.
+  ReferenceRoom room{MemoryRoom() / 2};
+  from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(view.rule) ? plane.A() : plane.X0(Jr),
+                                                IsJulia(view.rule) ? plane.B() : plane.Y0(Ir), L, last, checking,
+                                                bounds_, room, poll, wide_tier_);
+  if (!from_zero_->made()) return;
+  if (IsJulia(view.rule)) {
+    view_start_ = std::make_unique<ReferenceOrbit>(plane.X0(Jr), plane.Y0(Ir), plane.A(), plane.B(), L, last,
+                                                   checking, bounds_, room, poll, wide_tier_);
+    if (!view_start_->made() || view_start_->last() < 0) return;
+  }
+  // A rebase goes to the orbit's index 0 and steps from there.
+  if (from_zero_->EndsAt(0)) return;
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
-  const auto wide = [this, checking] { return MadeSkip<long double>(checking); };
-  skip_wide_ = wide_tier_ ? Beside(wide) : std::async(std::launch::deferred, wide).share();
+  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); });
   usable_ = true;
 }
 
@@ -175,7 +176,7 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     StartsInLanes(pixels, n, states.data());
     for (std::size_t i = 0; i < n; ++i) whose[i] = i;
   }
-  const LaneView laid{view_.rule, view_.N, view_.bits, bounds_};
+  const LaneView laid{view_.rule, view_.N, view_.bits, bounds_, &poll_};
   while (!states.empty()) {
     got.assign(states.size(), {});
     left.clear();
@@ -395,11 +396,13 @@ PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) co
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
   Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
+  IterationPoll poll(poll_);
   {
     UpwardRounding up;
     if (s.k <= view_.N) {
       do {
         turn = Iterate(s, kCheck ? check : nullptr);
+        poll.Count(1);
       } while (turn == Turn::kOn);
     }
   }

@@ -26,9 +26,29 @@
 
 namespace fx {
 
-// The longest loop the fast path takes on: its reference orbit is kept up
-// to its repeat or its end, ReferenceOrbit::kPointBytes a point.
-inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
+// The longest loop the fast path takes on: every N but the largest, whose
+// last step raises the Overflow. Its reference orbit is kept up to its
+// repeat or its end, ReferenceOrbit::PointBytes a point, within the memory
+// the run may take.
+inline constexpr std::int32_t kLongestPerturbedLoop = 2147483646;
+// poll() once every kIterationsPerPoll iterations a loop counts: a pixel
+// may take 2^31 of them, and the break key must act at once all the same.
+class IterationPoll {
+ public:
+  static constexpr std::int64_t kIterationsPerPoll = 4096;
+  explicit IterationPoll(const std::function<void()>& poll) : poll_(poll) {}
+  void Count(std::int64_t iterations) {
+    left_ -= iterations;
+    if (left_ <= 0) {
+      left_ = kIterationsPerPoll;
+      if (poll_) poll_();
+    }
+  }
+
+ private:
+  const std::function<void()>& poll_;
+  std::int64_t left_ = kIterationsPerPoll;
+};
 
 // What the fast path makes of a pixel: the direct loop's count, or nothing
 // and the iteration whose test it could not decide.
@@ -68,8 +88,7 @@ class PerturbationEngine {
   PerturbationEngine(const DeepView& view, const PixelPlane& plane, bool checking, int Jr, int Ir,
                      const std::function<void()>& poll = {});
 
-  // False where the view is beyond it (a loop longer than
-  // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
+  // False where the view is beyond it (N = 2147483647, whose last step
   // raises the Overflow; fewer than 64 bits; a reference point the doubles
   // cannot hold; references that would not fit in the memory the process
   // may take, platform/memory_room): every pixel goes to the direct loop.
@@ -166,9 +185,12 @@ class PerturbationEngine {
   // double-words: only where the view is narrower than the double-words'
   // series reaches (their components flush below dw::kTiny), for the
   // double-words decide, from their series, every pixel the extended
-  // format does at about its cost.
+  // format does at about its cost. The references, and skip_wide_, keep
+  // that format only then.
   bool wide_tier_ = true;
-  std::function<void()> poll_;  // while the engine is made
+  // The break key's poll: while the engine is made, and every few thousand
+  // iterations of a pixel.
+  std::function<void()> poll_;
 };
 
 }  // namespace fx

@@ -211,11 +211,13 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
     if (next < n) Take(L, starts, n, next, v.N);
   }
   UpwardRounding up;
+  IterationPoll poll(*v.poll);
   while (groups[0].busy != 0 || groups[1].busy != 0) {
     for (;;) {
       const bool ended0 = groups[0].busy != 0 && Iterate(c, groups[0]);
       const bool ended1 = groups[1].busy != 0 && Iterate(c, groups[1]);
       if (ended0 || ended1) break;
+      poll.Count(1);
     }
     // Finish the lanes that ended, hand on those that leave, and once a
     // group has none left, give it the next pixels.

@@ -14,6 +14,7 @@
 // perturbation_test.cpp holds the two together.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include <vector>
@@ -30,6 +31,7 @@ struct LaneView {
   std::int64_t N;
   mpfr_prec_t bits;
   ViewBounds bounds;
+  const std::function<void()>* poll;  // the break key's, every few thousand iterations
 };
 
 // True where this processor has the lanes (and FX_LANES does not narrow
