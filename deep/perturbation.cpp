@@ -167,8 +167,9 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     std::vector<PerturbedCount> got;
     std::vector<std::pair<std::size_t, PixelState<double>>> left;
     std::vector<Turn> turns;
+    std::vector<std::optional<PerturbedCount>> trapped;
   } scratch;
-  auto& [states, back, whose, back_whose, got, left, turns] = scratch;
+  auto& [states, back, whose, back_whose, got, left, turns, trapped] = scratch;
   states.resize(n);
   whose.resize(n);
   {
@@ -184,14 +185,24 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     for (std::size_t i = 0; i < states.size(); ++i) out[whose[i]] = got[i];
     back.clear();
     back_whose.clear();
+    // A pixel that left at a try of a trap (PerturbedLanes leaves the
+    // lanes there too) is tried first; then each takes its iteration.
     turns.resize(left.size());
+    trapped.assign(left.size(), {});
+    for (std::size_t j = 0; j < left.size(); ++j) {
+      if (TrapTriedAt(left[j].second.k)) trapped[j] = Trapped(left[j].second);
+    }
     {
       UpwardRounding up;
-      for (std::size_t j = 0; j < left.size(); ++j) turns[j] = Iterate(left[j].second, nullptr);
+      for (std::size_t j = 0; j < left.size(); ++j) {
+        if (!trapped[j]) turns[j] = Iterate(left[j].second, nullptr);
+      }
     }
     for (std::size_t j = 0; j < left.size(); ++j) {
       const auto& [i, state] = left[j];
-      if (turns[j] == Turn::kOn) {
+      if (trapped[j]) {
+        out[whose[i]] = *trapped[j];
+      } else if (turns[j] == Turn::kOn) {
         back.push_back(state), back_whose.push_back(whose[i]);
       } else {
         out[whose[i]] = Outcome(turns[j], state);
@@ -395,15 +406,22 @@ PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) co
 // The loop from the state's iteration on.
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
+  // The doubles look for a trap now and then (trapped_pixel.cpp); not in
+  // the checking mode, which holds every iteration.
+  constexpr bool kTraps = !kCheck && std::is_same_v<T, double>;
   Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
   IterationPoll poll(poll_);
-  {
-    UpwardRounding up;
-    if (s.k <= view_.N) {
+  while (s.k <= view_.N) {
+    {
+      UpwardRounding up;
       do {
         turn = Iterate(s, kCheck ? check : nullptr);
         poll.Count(1);
-      } while (turn == Turn::kOn);
+      } while (turn == Turn::kOn && !(kTraps && TrapTriedAt(s.k)));
+    }
+    if (turn != Turn::kOn) break;
+    if constexpr (kTraps) {
+      if (std::optional<PerturbedCount> got = Trapped(s)) return *got;
     }
   }
   return Outcome(turn, s);
@@ -424,6 +442,9 @@ PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long
   return {static_cast<std::int32_t>(lo)};
 }
 
+// The trap's tries (trapped_pixel.cpp) take the doubles' iteration as is.
+template PerturbationEngine::Turn PerturbationEngine::Iterate<double>(PixelState<double>&, BoundCheck*) const;
+template PerturbedCount PerturbationEngine::Outcome<double>(Turn, const PixelState<double>&) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;

@@ -78,6 +78,13 @@ PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long
 
 class PerturbationEngine {
  public:
+  // A pixel the doubles keep on is tried for a trap (a proof that it never
+  // escapes, trapped_pixel.cpp) before the tests of iterations
+  // kFirstTrapTry, twice that, and so on, so that the tries cost at most the
+  // steps before them.
+  static constexpr std::int64_t kFirstTrapTry = 1 << 16;
+  static bool TrapTriedAt(std::int64_t k) { return k >= kFirstTrapTry && (k & (k - 1)) == 0; }
+
   // With `checking`, every iteration of every pixel is held to the direct
   // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
   // connset2's M as decided; a violation throws std::logic_error. The
@@ -163,6 +170,13 @@ class PerturbationEngine {
   PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
   template <bool kCheck, class T>
   PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
+  // A pixel proven never to escape from its state s, before the test of
+  // iteration s.k, and its count then; nothing where no trap is found.
+  std::optional<PerturbedCount> Trapped(const PixelState<double>& s) const;
+  // The two kinds of trap, with the rounding upward: the state whose
+  // bounds of M give the count.
+  std::optional<PixelState<double>> TrappedOnReference(const PixelState<double>& s) const;
+  std::optional<PixelState<double>> TrappedAsPoint(const PixelState<double>& s) const;
   // The double-word tier for each of n pixels (double_word_tier.cpp).
   template <bool kCheck>
   void DoubleWordTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
