@@ -488,6 +488,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
     }
   };
   Entry run[kRun];
+  IterationPoll poll(poll_);
   if (!lanes || kCheck) {
     for (std::size_t i = 0; i < n; ++i) {
       std::optional<BoundCheck> witness;
@@ -502,6 +503,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
         }
         UpwardRounding up;
         BoundRun(t, w, run, filled, check);
+        poll.Count(filled);
       }
       out[i] = outcome(w);
       if (last_bounds) last_bounds[i] = w.B.E;
@@ -539,6 +541,7 @@ void PerturbationEngine::DoubleWordTier(const std::pair<int, int>* pixels, std::
       BoundRun(t, *lane[j], run, filled.n[j], nullptr);
       if (lane[j]->done) busy = static_cast<__mmask8>(busy & ~(1u << j));
     }
+    poll.Count(kRun);
   }
   for (std::size_t i = 0; i < n; ++i) {
     out[i] = outcome(walks[i]);

@@ -89,22 +89,25 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   BigReal zero(mpfr_get_prec(in.ref_x));
   mpfr_set_zero(zero, 1);
   const ViewBounds& own = in.reference_bounds;
+  column_ = std::move(in.column);
+  row_ = std::move(in.row);
+  // Whether the extended tier is tried, from the pixels' offsets: the
+  // references keep that format only then.
+  wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
   // Half of what the process may still take, for the references together,
   // so that the pixels and the rest of the run keep room.
   ReferenceRoom room{MemoryRoom() / 2};
   from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(in.rule) ? in.a : in.ref_x,
                                                 IsJulia(in.rule) ? in.b : in.ref_y, L, last, checking, own, room,
-                                                poll_);
+                                                poll_, wide_tier_);
   if (!from_zero_->made()) return;
   if (IsJulia(in.rule)) {
-    view_start_ =
-        std::make_unique<ReferenceOrbit>(in.ref_x, in.ref_y, in.a, in.b, L, last, checking, own, room, poll_);
+    view_start_ = std::make_unique<ReferenceOrbit>(in.ref_x, in.ref_y, in.a, in.b, L, last, checking, own, room,
+                                                   poll_, wide_tier_);
     if (!view_start_->made() || view_start_->last() < 0) return;
   }
   // A rebase goes to the orbit's index 0 and steps from there.
   if (from_zero_->EndsAt(0)) return;
-  column_ = std::move(in.column);
-  row_ = std::move(in.row);
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
   // where its tier is tried (else on the first call that asks for it).
@@ -114,12 +117,10 @@ void PerturbationEngine::Init(PerturbationInputs in) {
     MakeStretches(room);
     return true;
   });
-  wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
   stretches.get();
-  const auto wide = [this, checking] { return MadeSkip<long double>(checking); };
-  skip_wide_ = wide_tier_ ? Beside(wide) : std::async(std::launch::deferred, wide).share();
+  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); });
   usable_ = true;
 }
 
@@ -206,8 +207,9 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     std::vector<std::pair<std::size_t, PixelState<double>>> left;
     std::vector<Turn> turns;
     std::vector<std::size_t> order;
+    std::vector<std::optional<PerturbedCount>> ended;
   } scratch;
-  auto& [states, back, whose, back_whose, got, left, turns, order] = scratch;
+  auto& [states, back, whose, back_whose, got, left, turns, order, ended] = scratch;
   states.resize(n);
   whose.resize(n);
   {
@@ -215,8 +217,10 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     StartsInLanes(pixels, n, states.data());
     for (std::size_t i = 0; i < n; ++i) whose[i] = i;
   }
-  const LaneView laid{view_.rule, view_.N,           view_.bits,           bounds_, from_zero_.get(),
-                      zero_stretches_.get(), start_stretches_.get()};
+  const LaneView laid{view_.rule,           view_.N,
+                      view_.bits,           bounds_,
+                      from_zero_.get(),     zero_stretches_.get(),
+                      start_stretches_.get(), &poll_};
   while (!states.empty()) {
     got.assign(states.size(), {});
     left.clear();
@@ -224,27 +228,29 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     for (std::size_t i = 0; i < states.size(); ++i) out[whose[i]] = got[i];
     back.clear();
     back_whose.clear();
+    // A pixel that left at a try of a trap (PerturbedLanes leaves the
+    // lanes there too) is tried first; then each takes its iteration, or,
+    // as the scalar loop does, the stretches that hold one after the other:
+    // a pixel that took one goes on in the scalar loop to its end.
     turns.resize(left.size());
-    {
-      // As the scalar loop: the stretches that hold, one after the other,
-      // else the iteration.
-      UpwardRounding up;
-      for (std::size_t j = 0; j < left.size(); ++j) {
-        PixelState<double>& st = left[j].second;
-        if (!Stretched(st, nullptr)) {
-          turns[j] = Iterate(st, nullptr);
-          continue;
-        }
-        for (;;) {
-          if (Stretched(st, nullptr)) continue;
-          turns[j] = Iterate(st, nullptr);
-          if (turns[j] != Turn::kOn) break;
-        }
+    ended.assign(left.size(), {});
+    for (std::size_t j = 0; j < left.size(); ++j) {
+      PixelState<double>& st = left[j].second;
+      if (TrapTriedAt(st.k)) ended[j] = Trapped(st);
+      if (ended[j]) continue;
+      bool stretched = false;
+      {
+        UpwardRounding up;
+        stretched = Stretched(st, nullptr);
+        if (!stretched) turns[j] = Iterate(st, nullptr);
       }
+      if (stretched) ended[j] = Run<false, double>(st, nullptr);
     }
     for (std::size_t j = 0; j < left.size(); ++j) {
       const auto& [i, state] = left[j];
-      if (turns[j] == Turn::kOn) {
+      if (ended[j]) {
+        out[whose[i]] = *ended[j];
+      } else if (turns[j] == Turn::kOn) {
         back.push_back(state), back_whose.push_back(whose[i]);
       } else {
         out[whose[i]] = Outcome(turns[j], state);
@@ -521,17 +527,35 @@ PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) co
 // The loop from the state's iteration on.
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
+  // The doubles take the stretches that hold (stretch_table.hpp), and look
+  // for a trap once past each of the iterations where one is tried
+  // (trapped_pixel.cpp); not in the checking mode, which holds every
+  // iteration.
+  constexpr bool kDoubles = std::is_same_v<T, double>;
+  constexpr bool kTraps = !kCheck && kDoubles;
   Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
-  {
-    UpwardRounding up;
-    if (s.k <= view_.N) {
+  IterationPoll poll(poll_);
+  std::int64_t next_trap = NextTrapTry(s.k);
+  while (s.k <= view_.N) {
+    {
+      UpwardRounding up;
       for (;;) {
-        if constexpr (std::is_same_v<T, double>) {
-          if (Stretched(s, kCheck ? check : nullptr)) continue;
+        const std::int64_t k0 = s.k;
+        bool stretched = false;
+        if constexpr (kDoubles) stretched = Stretched(s, kCheck ? check : nullptr);
+        if (stretched) {
+          turn = Turn::kOn;
+        } else {
+          turn = Iterate(s, kCheck ? check : nullptr);
         }
-        turn = Iterate(s, kCheck ? check : nullptr);
-        if (turn != Turn::kOn) break;
+        poll.Count(s.k - k0);
+        if (turn != Turn::kOn || (kTraps && s.k >= next_trap)) break;
       }
+    }
+    if (turn != Turn::kOn) break;
+    if constexpr (kTraps) {
+      if (std::optional<PerturbedCount> got = Trapped(s)) return *got;
+      next_trap = NextTrapTry(s.k);
     }
   }
   return Outcome(turn, s);
@@ -552,6 +576,9 @@ PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long
   return {static_cast<std::int32_t>(lo)};
 }
 
+// The trap's tries (trapped_pixel.cpp) take the doubles' iteration as is.
+template PerturbationEngine::Turn PerturbationEngine::Iterate<double>(PixelState<double>&, BoundCheck*) const;
+template PerturbedCount PerturbationEngine::Outcome<double>(Turn, const PixelState<double>&) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
 template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;

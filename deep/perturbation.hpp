@@ -27,9 +27,29 @@
 
 namespace fx {
 
-// The longest loop the fast path takes on: its reference orbit is kept up
-// to its repeat or its end, ReferenceOrbit::kPointBytes a point.
-inline constexpr std::int32_t kLongestPerturbedLoop = 1 << 22;
+// The longest loop the fast path takes on: every N but the largest, whose
+// last step raises the Overflow. Its reference orbit is kept up to its
+// repeat or its end, ReferenceOrbit::PointBytes a point, within the memory
+// the run may take.
+inline constexpr std::int32_t kLongestPerturbedLoop = 2147483646;
+// poll() once every kIterationsPerPoll iterations a loop counts: a pixel
+// may take 2^31 of them, and the break key must act at once all the same.
+class IterationPoll {
+ public:
+  static constexpr std::int64_t kIterationsPerPoll = 4096;
+  explicit IterationPoll(const std::function<void()>& poll) : poll_(poll) {}
+  void Count(std::int64_t iterations) {
+    left_ -= iterations;
+    if (left_ <= 0) {
+      left_ = kIterationsPerPoll;
+      if (poll_) poll_();
+    }
+  }
+
+ private:
+  const std::function<void()>& poll_;
+  std::int64_t left_ = kIterationsPerPoll;
+};
 
 // What the fast path makes of a pixel: the direct loop's count, or nothing
 // and the iteration whose test it could not decide.
@@ -84,6 +104,19 @@ PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long
 
 class PerturbationEngine {
  public:
+  // A pixel the doubles keep on is tried for a trap (a proof that it never
+  // escapes, trapped_pixel.cpp) before the tests of iterations
+  // kFirstTrapTry, twice that, and so on, so that the tries cost at most the
+  // steps before them.
+  static constexpr std::int64_t kFirstTrapTry = 1 << 16;
+  static bool TrapTriedAt(std::int64_t k) { return k >= kFirstTrapTry && (k & (k - 1)) == 0; }
+  // The first iteration after k at which a trap is tried.
+  static std::int64_t NextTrapTry(std::int64_t k) {
+    std::int64_t next = kFirstTrapTry;
+    while (next <= k) next *= 2;
+    return next;
+  }
+
   // With `checking`, every iteration of every pixel is held to the direct
   // loop run beside it: |z_D − (Z + δ)| ≤ E, and each decided test and
   // connset2's M as decided; a violation throws std::logic_error. The
@@ -97,8 +130,7 @@ class PerturbationEngine {
   // beyond the engine where N is.
   PerturbationEngine(PerturbationInputs inputs, bool checking, const std::function<void()>& poll = {});
 
-  // False where the view is beyond it (a loop longer than
-  // kLongestPerturbedLoop, N = 2147483647 among them, whose last step
+  // False where the view is beyond it (N = 2147483647, whose last step
   // raises the Overflow; fewer than 64 bits; a reference point the doubles
   // cannot hold; references that would not fit in the memory the process
   // may take, platform/memory_room): every pixel goes to the direct loop.
@@ -182,6 +214,13 @@ class PerturbationEngine {
   PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
   template <bool kCheck, class T>
   PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
+  // A pixel proven never to escape from its state s, before the test of
+  // iteration s.k, and its count then; nothing where no trap is found.
+  std::optional<PerturbedCount> Trapped(const PixelState<double>& s) const;
+  // The two kinds of trap, with the rounding upward: the state whose
+  // bounds of M give the count.
+  std::optional<PixelState<double>> TrappedOnReference(const PixelState<double>& s) const;
+  std::optional<PixelState<double>> TrappedAsPoint(const PixelState<double>& s) const;
   // The double-word tier for each of n pixels (double_word_tier.cpp).
   template <bool kCheck>
   void DoubleWordTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
@@ -208,12 +247,15 @@ class PerturbationEngine {
   // double-words: only where the view is narrower than the double-words'
   // series reaches (their components flush below dw::kTiny), for the
   // double-words decide, from their series, every pixel the extended
-  // format does at about its cost.
+  // format does at about its cost. The references, and skip_wide_, keep
+  // that format only then.
   bool wide_tier_ = true;
   // Whole stretches of the orbit of 0 and, for the Julia sets, of the
   // view's reference (none where they would not fit in the memory).
   std::unique_ptr<StretchTable> zero_stretches_, start_stretches_;
-  std::function<void()> poll_;  // while the engine is made
+  // The break key's poll: while the engine is made, and every few thousand
+  // iterations of a pixel.
+  std::function<void()> poll_;
 };
 
 }  // namespace fx

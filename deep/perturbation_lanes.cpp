@@ -27,7 +27,7 @@ struct Lanes {
   __m512d a, b, E, p, q, pq, per_step, M_lo, M_hi;
   const ReferenceOrbit* orbit;
   const StretchTable* stretches;  // the orbit's, or null
-  std::int64_t m, t, t_stop;
+  std::int64_t m, t, t_stop, t_trap;
   std::int64_t k0[8];
   std::int64_t stretched[8];
   __mmask8 busy;
@@ -40,6 +40,20 @@ std::int64_t StopOf(const Lanes& L, std::int64_t N) {
   std::int64_t stop = INT64_MAX;
   for (int j = 0; j < 8; ++j) {
     if (L.busy >> j & 1) stop = std::min(stop, N - L.k0[j]);
+  }
+  return stop;
+}
+
+// The steps from the group's t until the first busy lane's iteration is
+// one at which the scalar loop tries a trap (PerturbationEngine::
+// TrapTriedAt, after the lane's k now): there the lanes leave, as they
+// leave before a rebase.
+std::int64_t TrapStopOf(const Lanes& L) {
+  std::int64_t stop = INT64_MAX;
+  for (int j = 0; j < 8; ++j) {
+    if (!(L.busy >> j & 1)) continue;
+    const std::int64_t k = L.k0[j] + L.t;
+    stop = std::min(stop, L.t + (PerturbationEngine::NextTrapTry(k) - k));
   }
   return stop;
 }
@@ -79,6 +93,7 @@ void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::si
     L.busy = static_cast<__mmask8>(L.busy | 1u << j);
   }
   L.t_stop = StopOf(L, N);
+  L.t_trap = TrapStopOf(L);
   L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E), L.p = _mm512_load_pd(p);
   L.q = _mm512_load_pd(q), L.pq = _mm512_load_pd(pq), L.per_step = _mm512_load_pd(s);
   L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
@@ -133,11 +148,12 @@ void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::si
     L.stayed = static_cast<__mmask8>(stays & at_N);
     go = static_cast<__mmask8>(stays & ~at_N);
   }
-  // Where the scalar loop rebases, the lane leaves as it was before this
-  // iteration (its M not yet updated): the scalar loop takes it on.
+  // Where the scalar loop rebases, or tries a trap, the lane leaves as it
+  // was before this iteration (its M not yet updated): the scalar loop
+  // takes it on.
   __mmask8 rebase = 0;
   if (go != 0) {
-    if (L.orbit->EndsAt(L.m)) {
+    if (L.orbit->EndsAt(L.m) || L.t == L.t_trap) {
       rebase = go;
     } else {
       const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
@@ -234,11 +250,13 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
     if (next < n) Take(L, v, starts, n, next, v.N);
   }
   UpwardRounding up;
+  IterationPoll poll(*v.poll);
   while (groups[0].busy != 0 || groups[1].busy != 0) {
     for (;;) {
       const bool ended0 = groups[0].busy != 0 && Iterate(c, groups[0]);
       const bool ended1 = groups[1].busy != 0 && Iterate(c, groups[1]);
       if (ended0 || ended1) break;
+      poll.Count(1);
     }
     // Finish the lanes that ended, hand on those that leave, and once a
     // group has none left, give it the next pixels.
@@ -271,6 +289,7 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
       if (L.busy != 0) {
         L.m = L.orbit->After(L.m), ++L.t;  // the others took their step
         L.t_stop = StopOf(L, v.N);
+        L.t_trap = TrapStopOf(L);
       } else if (next < n) {
         Take(L, v, starts, n, next, v.N);
       }

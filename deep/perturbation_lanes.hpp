@@ -14,6 +14,7 @@
 // perturbation_test.cpp holds the two together.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include <vector>
@@ -37,6 +38,7 @@ struct LaneView {
   const ReferenceOrbit* zero_orbit;
   const StretchTable* zero_stretches;
   const StretchTable* start_stretches;
+  const std::function<void()>* poll;  // the break key's, every few thousand iterations
 };
 
 // True where this processor has the lanes (and FX_LANES does not narrow

@@ -103,7 +103,7 @@ struct Conversion {
       SetStepRounding(p, bounds);
       SetStepRounding(q, bounds);
       narrow[at] = p;
-      wide[at] = q;
+      if (wide != nullptr) wide[at] = q;
       // The double-words' errors in the two coordinates, each ≥ its own.
       double ex = 0, ey = 0;
       DoubleWordPoint& d = double_word[at];
@@ -151,9 +151,10 @@ void ConvertOnCores(const Conversion& conversion, size_t n, size_t size, size_t 
 
 }  // namespace
 
-std::size_t ReferenceOrbit::PointBytes(mpfr_prec_t bits, bool keep_exact) {
+std::size_t ReferenceOrbit::PointBytes(mpfr_prec_t bits, bool keep_exact, bool keep_wide) {
   const std::size_t exact = 2 * (mpfr_custom_get_size(bits) + sizeof(std::remove_extent_t<mpfr_t>));
-  return kPointBytes + (keep_exact ? exact : 0);
+  return sizeof(ReferencePoint<double>) + sizeof(DoubleWordPoint) +
+         (keep_wide ? sizeof(ReferencePoint<long double>) : 0) + (keep_exact ? exact : 0);
 }
 
 // `array` grown to `n` elements, those before moved with it: by realloc,
@@ -184,7 +185,9 @@ bool ReferenceOrbit::Reserve(size_t points, size_t most, size_t point_bytes, Ref
   // memory may take some of it meanwhile (under an address-space limit,
   // each thread's heap), and an allocation that fails is the room passed.
   // The arrays grown so far stay usable as they are.
-  if (!Grown(narrow_, points) || !Grown(wide_, points) || !Grown(double_word_, points)) return false;
+  if (!Grown(narrow_, points) || (keep_wide_ && !Grown(wide_, points)) || !Grown(double_word_, points)) {
+    return false;
+  }
   room.bytes -= (points - capacity_) * point_bytes;
   capacity_ = points;
   return true;
@@ -192,9 +195,10 @@ bool ReferenceOrbit::Reserve(size_t points, size_t most, size_t point_bytes, Ref
 
 ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
                                std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds,
-                               ReferenceRoom& room, const ReferencePoll& poll) {
+                               ReferenceRoom& room, const ReferencePoll& poll, bool keep_wide)
+    : keep_wide_(keep_wide) {
   const mpfr_prec_t bits = mpfr_get_prec(cx);
-  const size_t point_bytes = PointBytes(bits, keep_exact);
+  const size_t point_bytes = PointBytes(bits, keep_exact, keep_wide);
   const size_t room_before = room.bytes;
   const size_t most = static_cast<size_t>(std::max<std::int64_t>(last_wanted, 0)) + 1;
   // The direct loop itself, from the start and with the constant given: its
@@ -208,7 +212,7 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
   if (keep_exact) exact_x_ = BigRealList(bits), exact_y_ = BigRealList(bits);
   // A block of some tens of megabytes of exact points at most, and a
   // thread's share of it some hundreds of microseconds' work.
-  const size_t exact_bytes = PointBytes(bits, true) - kPointBytes;
+  const size_t exact_bytes = PointBytes(bits, true, false) - PointBytes(bits, false, false);
   const size_t block = std::clamp<size_t>((size_t{32} << 20) / exact_bytes, 256, 8192);
   const size_t threads = std::max(1u, std::thread::hardware_concurrency());
   const auto finite = std::make_unique_for_overwrite<char[]>(block + 1);
