@@ -43,7 +43,7 @@ class SharedPass {
   // run(r, later) for r below `runs` appends the pixels it leaves to
   // `later`; batch(pixels, n, left) those of the n it leaves to `left`;
   // direct(i) counts pixel i the slow way.
-  using RunBody = std::function<void(size_t r, std::vector<size_t>& later)>;
+  using RunBody = std::function<void(size_t r, std::vector<size_t>& later, std::vector<size_t>& direct)>;
   using BatchBody = std::function<void(const size_t* pixels, size_t n, std::vector<size_t>& left)>;
   using DirectBody = std::function<void(size_t i)>;
   SharedPass(size_t runs, size_t batch, std::vector<size_t> left, int threads, const std::function<void()>& poll,
@@ -77,7 +77,7 @@ class SharedPass {
 
   void Work() {
     std::vector<std::unique_ptr<ThreadCrew>> woken;  // declared first: awaited last
-    std::vector<size_t> found, batch;
+    std::vector<size_t> found, straight, batch;
     bool in_run = false;
     std::unique_lock lock(lock_);
     try {
@@ -93,14 +93,15 @@ class SharedPass {
           const size_t r = next_run_++;
           ++in_runs_, in_run = true;
           lock.unlock();
-          found.clear();
+          found.clear(), straight.clear();
           if (poll_) poll_();
-          run_(r, found);
+          run_(r, found, straight);
           lock.lock();
           --in_runs_, in_run = false;
           pending_.insert(pending_.end(), found.begin(), found.end());
-          if (!found.empty() || (next_run_ == runs_ && in_runs_ == 0)) more_.notify_all();
-          if (!found.empty()) Wake(lock, woken);
+          left_.insert(left_.end(), straight.begin(), straight.end());
+          if (!found.empty() || !straight.empty() || (next_run_ == runs_ && in_runs_ == 0)) more_.notify_all();
+          if (!found.empty() || !straight.empty()) Wake(lock, woken);
         } else if (next_pending_ < pending_.size()) {
           const size_t n = std::min(batch_, pending_.size() - next_pending_);
           batch.assign(pending_.begin() + static_cast<std::ptrdiff_t>(next_pending_),
@@ -193,7 +194,7 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
   // sets the processor's rounding once.
   constexpr size_t kRun = 64;
   const size_t runs = engine ? (pixels.size() + kRun - 1) / kRun : 0;
-  std::atomic<std::int64_t> first_tier{0}, later_tier{0}, stretched{0};
+  std::atomic<std::int64_t> first_tier{0}, later_tier{0}, stretched{0}, trapped{0};
   std::vector<size_t> left;
   if (!engine) {
     left.resize(pixels.size());
@@ -203,22 +204,24 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
   constexpr size_t kBatch = 16;
   SharedPass pass(
       runs, kBatch, std::move(left), threads, poll,
-      [&](size_t r, std::vector<size_t>& later) {
+      [&](size_t r, std::vector<size_t>& later, std::vector<size_t>& direct) {
         const size_t first = r * kRun, n = std::min(kRun, pixels.size() - first);
         std::pair<int, int> run[kRun];
         for (size_t j = 0; j < n; ++j) run[j] = pixels[first + j];
         PerturbedCount got[kRun];
         engine->FirstTier(run, n, got);
-        std::int64_t decided = 0, skipped = 0;
+        std::int64_t decided = 0, skipped = 0, caught = 0;
         for (size_t j = 0; j < n; ++j) {
           if (got[j].count) {
             out.counts[first + j] = {*got[j].count, false};
-            ++decided, skipped += got[j].stretched;
+            ++decided, skipped += got[j].stretched, caught += got[j].trapped;
+          } else if (got[j].trapped) {
+            direct.push_back(first + j);  // proven to stay: its M is the direct loop's to count
           } else {
             later.push_back(first + j);
           }
         }
-        first_tier += decided, stretched += skipped;
+        first_tier += decided, stretched += skipped, trapped += caught;
       },
       [&](const size_t* batch, size_t n, std::vector<size_t>& left) {
         std::pair<int, int> some[kBatch];
@@ -242,6 +245,7 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
       });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
   out.first_tier_pixels = first_tier, out.later_tier_pixels = later_tier, out.stretched_tests = stretched;
+  out.trapped_pixels = trapped;
   return out;
 }
 

@@ -28,6 +28,7 @@ struct DeepCounts {
   // the tests all its tiers skipped in whole stretches of the orbit.
   std::int64_t first_tier_pixels = 0, later_tier_pixels = 0;
   std::int64_t stretched_tests = 0;
+  std::int64_t trapped_pixels = 0;  // the doubles' proven never to escape by a trap
 };
 
 // `threads` 0: one a core.

@@ -128,14 +128,17 @@ bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
 
 void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
   FirstTier(pixels, n, out);
+  // A pixel proven to stay whose count the doubles could not give is the
+  // direct loop's: no later tier decides it either.
+  const auto later = [&](std::size_t i) { return !out[i].count && !out[i].trapped; };
   std::vector<std::pair<int, int>> left;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!out[i].count) left.push_back(pixels[i]);
+    if (later(i)) left.push_back(pixels[i]);
   }
   std::vector<PerturbedCount> got(left.size());
   LaterTiers(left.data(), left.size(), got.data());
   for (std::size_t i = 0, j = 0; i < n; ++i) {
-    if (!out[i].count) out[i] = got[j++];
+    if (later(i)) out[i] = got[j++];
   }
 }
 
@@ -260,8 +263,12 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
     // fill the lanes' groups together.
     order.resize(back.size());
     for (std::size_t i = 0; i < back.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      return std::pair(back[x].orbit != from_zero_.get(), back[x].m) < std::pair(back[y].orbit != from_zero_.get(), back[y].m);
+    // (A named reference: a structured binding is not captured by every
+    // compiler the project builds with.)
+    const std::vector<PixelState<double>>& coming = back;
+    const ReferenceOrbit* zero = from_zero_.get();
+    std::stable_sort(order.begin(), order.end(), [&coming, zero](std::size_t x, std::size_t y) {
+      return std::pair(coming[x].orbit != zero, coming[x].m) < std::pair(coming[y].orbit != zero, coming[y].m);
     });
     states.resize(back.size()), whose.resize(back.size());
     for (std::size_t i = 0; i < back.size(); ++i) states[i] = back[order[i]], whose[i] = back_whose[order[i]];
@@ -271,7 +278,7 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
 PerturbedCount PerturbationEngine::Count(int J, int I) const {
   if (!usable_) return {};
   PerturbedCount got = checking_ ? Perturbed<true, double>(J, I) : Perturbed<false, double>(J, I);
-  if (!got.count) {
+  if (!got.count && !got.trapped) {
     const std::pair<int, int> pixel{J, I};
     LaterTiers(&pixel, 1, &got);
   }

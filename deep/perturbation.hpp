@@ -57,6 +57,9 @@ struct PerturbedCount {
   std::optional<std::int32_t> count;
   std::int64_t undecided_at = 0;
   std::int64_t stretched = 0;  // the tests skipped in whole stretches of the orbit
+  // Proven never to escape (trapped_pixel.cpp); without a count, connset2's
+  // M lies too near a threshold for any tier but the direct loop.
+  bool trapped = false;
 };
 
 class BoundCheck;
@@ -215,7 +218,8 @@ class PerturbationEngine {
   template <bool kCheck, class T>
   PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
   // A pixel proven never to escape from its state s, before the test of
-  // iteration s.k, and its count then; nothing where no trap is found.
+  // iteration s.k, and its count then (none where its bounds of M give
+  // none); nothing where no trap is found.
   std::optional<PerturbedCount> Trapped(const PixelState<double>& s) const;
   // The two kinds of trap, with the rounding upward: the state whose
   // bounds of M give the count.

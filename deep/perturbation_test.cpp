@@ -190,6 +190,53 @@ TEST(Perturbation, EveryPixelIsTheDirectLoops) {
   }
 }
 
+// Pixels drawn to a cycle at the largest N the fast path takes, where the
+// direct loop stops at its exact repeat and the fast path would take
+// 2^31 iterations of each: each proven never to escape by a trap, about
+// the point in doubles (about 0, inside the main body and the rabbit's
+// Julia set) and about the reference's point where the reference comes
+// round (a view 1e-8 wide inside the copy of period 3); connset2's count
+// from the bounds of M the trap gives. (Not in the checking mode, which
+// takes every iteration.)
+TEST(Perturbation, PixelsDrawnToACycleAreTrappedAsTheDirectLoopCountsThem) {
+  using R = DeepRule;
+  constexpr std::int32_t N = 2147483646;
+  // Right of the cusp, where the orbits creep past 1/2 and escape after
+  // 2^17 iterations and more: tried for traps that must not hold (and the
+  // points left of 1/4 stay, drawn too slowly to a fixed point for a trap).
+  DeepView cusp = Across(R::kConnset5, 64, "0.2499999999", "0.2500000006", "-1e-12", "1e-12", 1 << 20);
+  cusp.WX = 12, cusp.WY = 3;
+  {
+    SCOPED_TRACE("right of the cusp");
+    const DeepCounts direct = CountDeepView(cusp, DeepWay::kDirect);
+    const DeepCounts fast = CountDeepView(cusp, DeepWay::kPerturbation);
+    int late = 0;
+    for (size_t i = 0; i < direct.counts.size(); ++i) {
+      ASSERT_EQ(fast.counts[i], direct.counts[i]) << i;
+      late += direct.counts[i].count > (1 << 17);
+    }
+    EXPECT_GT(late, 0);
+  }
+  const Case cases[] = {
+      {"about 0 in the main body", Around(R::kConnset5, 64, "0", "0", "0.2", N, 8, 5)},
+      {"about 0 in the main body, connset2", Around(R::kConnset2, 64, "0", "0", "0.2", N, 8, 5)},
+      {"the rabbit's Julia set about 0", Around(R::kFillset10, 96, "0", "0", "0.1", N, 8, 5)},
+      {"inside the copy of period 3", Around(R::kConnset5, 128, "-0.12", "0.74", "1e-8", N, 8, 5)},
+      {"inside the copy of period 3, connset2", Around(R::kConnset2, 128, "-0.12", "0.74", "1e-8", N, 8, 5)},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    if (IsJulia(c.view.rule)) c.view.A = "-0.123", c.view.B = "0.745";
+    const DeepCounts direct = CountDeepView(c.view, DeepWay::kDirect);
+    const DeepCounts fast = CountDeepView(c.view, DeepWay::kPerturbation);
+    for (size_t i = 0; i < direct.counts.size(); ++i) ASSERT_EQ(fast.counts[i], direct.counts[i]) << i;
+    // Every pixel trapped; the direct loop's only where connset2's M lies
+    // at a threshold (the pixel at c = −0.1, whose first R is 0.01).
+    EXPECT_EQ(fast.trapped_pixels + fast.direct_pixels, static_cast<std::int64_t>(direct.counts.size()));
+    EXPECT_LE(fast.direct_pixels, 1);
+  }
+}
+
 TEST(Perturbation, CheckingModeHoldsEveryIteration) {
   for (const Case& c : Views()) {
     SCOPED_TRACE(c.name);

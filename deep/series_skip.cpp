@@ -33,6 +33,11 @@ struct Constants<long double> {
 constexpr double kWidest = 0x1p-8;
 // What the checking mode keeps: 2^16 steps, under 40 MB in both formats.
 constexpr std::int64_t kKeptSteps = 1 << 16;
+// The most steps a series takes: a view's whose pixels are all drawn to one
+// cycle would hold for every step up to N (2^31), one after the other on
+// one core; past this many, a pixel that goes on is soon tried for a trap
+// (PerturbationEngine::Trapped).
+constexpr std::int64_t kLongestSkip = 1 << 18;
 
 template <class T>
 T L1(T re, T im) {
@@ -85,7 +90,7 @@ SeriesSkip<T>::SeriesSkip(const ReferenceOrbit& orbit, std::int64_t m0, bool add
   std::int64_t m = m0, k = 1;
   for (;;) {
     // Before the test of iteration k, at index m.
-    if (k >= N || orbit.EndsAt(m)) break;
+    if (k >= N || orbit.EndsAt(m) || k > kLongestSkip) break;
     if (poll && (k & 63) == 0) poll();
     // The checking mode keeps every step: a bounded number of them.
     if (keep_steps && k > kKeptSteps) break;
@@ -382,7 +387,7 @@ DoubleWordSkip::DoubleWordSkip(const ReferenceOrbit& orbit, std::int64_t m0, boo
   DwProduct q;
   std::int64_t m = m0, k = 1;
   for (;;) {
-    if (k >= N || orbit.EndsAt(m)) break;
+    if (k >= N || orbit.EndsAt(m) || k > kLongestSkip) break;
     if (keep_steps && k > kKeptSteps) break;
     if (poll && (k & 63) == 0) poll();
     const DoubleWordPoint& Z = orbit.DoubleWordAt(m);

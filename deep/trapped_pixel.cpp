@@ -167,7 +167,12 @@ std::optional<PerturbedCount> PerturbationEngine::Trapped(const PixelState<doubl
     if (!got) got = TrappedAsPoint(s);
   }
   if (!got) return std::nullopt;
-  return Outcome(Turn::kStayed, *got);  // its M's bounds, with the rounding to nearest
+  // connset2's count from its bounds of M, with the rounding to nearest;
+  // where they give none, only the direct loop can (its own rounding of
+  // an R near a threshold decides it), and its repeat check ends it soon.
+  PerturbedCount count = Outcome(Turn::kStayed, *got);
+  count.trapped = true;
+  return count;
 }
 
 }  // namespace fx

@@ -41,6 +41,8 @@ const Case kDeepViews[] = {
                   "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
     // Points about 0 that stay: the last step of the largest N overflows.
     {"connset5", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483647\n"},
+    // The same a step short of it: the fast path's, each pixel trapped.
+    {"connset2", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483646\n"},
 };
 
 ProgramRun RunWith(const Case& c, const char* deep) {
