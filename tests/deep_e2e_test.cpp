@@ -8,10 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/child_run.hpp"
+#include "tests/deep_views_test.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx {
@@ -24,33 +26,19 @@ using testing::ProgramRun;
 using testing::RunProgram;
 using testing::RunProgramWith;
 
-struct Case {
-  const char* program;
-  const char* answers;
-};
+using Case = testing::DeepCase;
 
-// Small deep views: the seahorse valley 1e-20 wide, the rabbit's edge.
-const Case kDeepViews[] = {
-    {"connset5", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
-                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
-    {"connset2", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
-                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
-    {"fillset10", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
-                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
-    {"fillset11", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
-                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
-    // Points about 0 that stay: the last step of the largest N overflows.
-    {"connset5", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483647\n"},
-    // The same a step short of it: the fast path's, each pixel trapped.
-    {"connset2", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483646\n"},
-};
-
-ProgramRun RunWith(const Case& c, const char* deep) {
-  if (deep != nullptr) setenv("FX_DEEP", deep, 1);
-  ProgramRun run = RunProgram(c.program, c.answers, {}, {"--precision", "128"});
-  unsetenv("FX_DEEP");
-  return run;
+// The small deep views, and points about 0 that stay: the last step of the
+// largest N overflows, and a step short of it each pixel is trapped.
+std::vector<Case> DeepViews() {
+  std::vector<Case> views(std::begin(testing::kSmallDeepViews), std::end(testing::kSmallDeepViews));
+  views.push_back({"connset5", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483647\n"});
+  views.push_back({"connset2", "4\n3\n-0.01\n0.01\n-0.01\n0.01\n2147483646\n"});
+  return views;
 }
+const std::vector<Case> kDeepViews = DeepViews();
+
+ProgramRun RunWith(const Case& c, const char* deep) { return testing::RunDeepCase(c, "128", deep); }
 
 TEST(DeepRun, TheFastPathLeavesWhatTheDirectLoopLeaves) {
   for (const Case& c : kDeepViews) {

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/deep_views_test.hpp"
 #include "tests/program_run.hpp"
 
 namespace fx {
@@ -42,34 +44,21 @@ TEST(ExactRun, OtherProgramsRefuseItAndTouchNothing) {
   EXPECT_NE(bad.err.find("or exact)"), std::string::npos) << bad.err;
 }
 
-struct Case {
-  const char* program;
-  const char* answers;
-};
+using Case = testing::DeepCase;
 
-const Case kViews[] = {
-    // The seahorse valley 1e-20 wide, the rabbit's edge.
-    {"connset5", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
-                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
-    {"connset2", "24\n16\n-0.743643887037158704757191506114774\n-0.743643887037158704747191506114774\n"
-                 "0.131825904205311970490007056385139\n0.131825904205311970496257056385139\n20000\n"},
-    {"fillset10", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
-                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
-    {"fillset11", "24\n16\n-0.123\n0.745\n1.276581949455925920005892372312738\n1.276581949455925920015892372312738\n"
-                  "-0.479666054897327793316204723716885\n-0.479666054897327793309954723716885\n2000\n"},
-    // −2 and 2 exactly on the real axis, 1.2 + 1.6i (|c|² = 4) among the points.
-    {"connset5", "9\n5\n-2\n2\n-1.6\n1.6\n1000\n"},
-    {"connset2", "11\n9\n-2\n2\n-1.6\n1.6\n1000\n"},
-    // 1.8 + 2.4i fixed under 4.32 − 6.24i, |z|² = 9 at every test.
-    {"fillset10", "3\n3\n4.32\n-6.24\n-1.8\n1.8\n-2.4\n2.4\n100000\n"},
-};
-
-ProgramRun RunExact(const Case& c, const char* deep) {
-  if (deep != nullptr) setenv("FX_DEEP", deep, 1);
-  ProgramRun run = RunProgram(c.program, c.answers, {}, {"--precision", "exact"});
-  unsetenv("FX_DEEP");
-  return run;
+// The small deep views, and hostile ones: ties and exact repeats.
+std::vector<Case> Views() {
+  std::vector<Case> views(std::begin(testing::kSmallDeepViews), std::end(testing::kSmallDeepViews));
+  // −2 and 2 exactly on the real axis, 1.2 + 1.6i (|c|² = 4) among the points.
+  views.push_back({"connset5", "9\n5\n-2\n2\n-1.6\n1.6\n1000\n"});
+  views.push_back({"connset2", "11\n9\n-2\n2\n-1.6\n1.6\n1000\n"});
+  // 1.8 + 2.4i fixed under 4.32 − 6.24i, |z|² = 9 at every test.
+  views.push_back({"fillset10", "3\n3\n4.32\n-6.24\n-1.8\n1.8\n-2.4\n2.4\n100000\n"});
+  return views;
 }
+const std::vector<Case> kViews = Views();
+
+ProgramRun RunExact(const Case& c, const char* deep) { return testing::RunDeepCase(c, "exact", deep); }
 
 TEST(ExactRun, TheFastPathLeavesWhatTheSlowTierLeaves) {
   for (const Case& c : kViews) {
