@@ -30,8 +30,10 @@ namespace fx {
 inline constexpr mpfr_prec_t kRadiusBits = 32;
 
 // The bound of one rounding to nearest into v, as above, added to `to`;
-// nothing where `ternary` says the result was exact.
-void AddRounding(mpfr_ptr to, mpfr_srcptr v, int ternary);
+// nothing where `ternary` says the result was exact. `scratch` is of the
+// radius's bits, `emin` the exponent range's bottom (mpfr_get_emin, asked
+// once a ball: a call through the library's thread-local state).
+void AddRounding(mpfr_ptr to, mpfr_srcptr v, int ternary, mpfr_ptr scratch, mpfr_exp_t emin);
 
 class ComplexBall {
  public:
@@ -53,8 +55,9 @@ class ComplexBall {
   // An upper bound of the distance between the two midpoints, in `to`.
   void DistanceUp(mpfr_ptr to, const ComplexBall& o) const;
 
-  // Bounds of |z|² over the ball, lo ≤ |z|² ≤ hi (each of the ball's bits):
-  // x² and y² are kept for the step that follows.
+  // Bounds of |z|² over the ball, lo ≤ |z|² ≤ hi (each of the ball's bits;
+  // exact where the ball is, and its squares): x² and y² are kept for the
+  // step that follows.
   void SquareBounds(mpfr_ptr lo, mpfr_ptr hi);
   // z² + c for every z of this ball and c of c's: after SquareBounds, from
   // its squares, as the rules step: y = (2·x)·y + cy, x = (x² − y²) + cx.
@@ -62,8 +65,11 @@ class ComplexBall {
 
  private:
   BigReal x_, y_, r_;
-  // x², y², their roundings' bound, and scratch.
-  BigReal X2_, Y2_, e2_, t_, u_, rounding_, growth_;
+  // x², y², their roundings' bound, and scratch; m_up ≥ |m|, from
+  // SquareBounds for the step.
+  BigReal X2_, Y2_, e2_, t_, u_, rounding_, growth_, shrink_, m_up_, bound_;
+  mpfr_exp_t emin_;
+  void Round(mpfr_ptr to, mpfr_srcptr v, int ternary) { AddRounding(to, v, ternary, bound_, emin_); }
 };
 
 }  // namespace fx
