@@ -46,10 +46,15 @@ class SharedPass {
   using RunBody = std::function<void(size_t r, std::vector<size_t>& later, std::vector<size_t>& direct)>;
   using BatchBody = std::function<void(const size_t* pixels, size_t n, std::vector<size_t>& left)>;
   using DirectBody = std::function<void(size_t i)>;
+  // later_ready() (where given) says whether the later tiers can start
+  // without waiting for their series: a full batch is then taken before a
+  // run, so that the pixels the later tiers leave reach the direct loop
+  // while the runs still go, and its long pixels do not come last.
   SharedPass(size_t runs, size_t batch, std::vector<size_t> left, int threads, const std::function<void()>& poll,
-             RunBody run, BatchBody later, DirectBody direct)
+             RunBody run, BatchBody later, DirectBody direct, std::function<bool()> later_ready = {})
       : runs_(runs), batch_(batch), left_(std::move(left)), threads_(static_cast<size_t>(threads)), poll_(poll),
-        run_(std::move(run)), later_(std::move(later)), direct_(std::move(direct)) {}
+        run_(std::move(run)), later_(std::move(later)), direct_(std::move(direct)),
+        later_ready_(std::move(later_ready)) {}
 
   // Every run and pixel, the pixels left by the runs among them; returns
   // how many pixels the direct loop counted.
@@ -89,7 +94,7 @@ class SharedPass {
           if (poll_) poll_();
           direct_(i);
           lock.lock();
-        } else if (next_run_ < runs_) {
+        } else if (next_run_ < runs_ && !(pending_.size() - next_pending_ >= batch_ && LaterReady())) {
           const size_t r = next_run_++;
           ++in_runs_, in_run = true;
           lock.unlock();
@@ -147,6 +152,12 @@ class SharedPass {
   const RunBody run_;
   const BatchBody later_;
   const DirectBody direct_;
+  const std::function<bool()> later_ready_;
+  bool later_seen_ready_ = false;  // guarded by lock_: once ready, ready for good
+  bool LaterReady() {
+    if (!later_seen_ready_ && later_ready_) later_seen_ready_ = later_ready_();
+    return later_seen_ready_;
+  }
   std::mutex lock_;  // guards what follows
   std::condition_variable more_;
   size_t next_run_ = 0, next_pending_ = 0, next_left_ = 0, started_ = 1;
@@ -242,7 +253,8 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
       [&](size_t i) {
         const auto [J, I] = pixels[i];
         out.counts[i] = slow(J, I);
-      });
+      },
+      [engine] { return engine != nullptr && engine->LaterTiersReady(); });
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
   out.first_tier_pixels = first_tier, out.later_tier_pixels = later_tier, out.stretched_tests = stretched;
   out.trapped_pixels = trapped;

@@ -1,6 +1,7 @@
 #include "deep/perturbation.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -125,6 +126,13 @@ void PerturbationEngine::Init(PerturbationInputs in) {
 }
 
 bool HavePerturbedLanes() { return ChosenLaneWidth() == LaneWidth::kAvx512; }
+
+bool PerturbationEngine::LaterTiersReady() const {
+  const auto made = [](const auto& future) {
+    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  return usable_ && made(skip_words_) && (!wide_tier_ || made(skip_wide_));
+}
 
 void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {
   FirstTier(pixels, n, out);

@@ -150,6 +150,8 @@ class PerturbationEngine {
   // whole view first lets that series be made meanwhile.
   void FirstTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
   void LaterTiers(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
+  // Whether LaterTiers would start at once: their series are made.
+  bool LaterTiersReady() const;
   // The doubles alone, in the lanes (which must be there) or the scalar
   // loop: the two give the same, which the tests hold.
   void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;

@@ -93,6 +93,9 @@ ExactView::ExactView(ExactPlane plane, DeepWay way, const std::function<void()>&
   const ViewExponents e = ExponentsOf(plane_);
   const long apart = e.finest ? BitsToTellApart(e.largest, *e.finest) : 64;
   reference_bits_ = static_cast<mpfr_prec_t>((std::max(apart, 64L) + 128 + 63) / 64 * 64);
+  // The slow tier's balls start with 64 bits beyond those, which decide
+  // nearly every pixel they are given, and double where they do not.
+  slow_bits_ = static_cast<mpfr_prec_t>((std::max(apart, 64L) + 64 + 63) / 64 * 64);
   if (way == DeepWay::kDirect || plane_.N < 1 || plane_.x0.empty() || plane_.y0.empty()) return;
   const mpfr_prec_t B = reference_bits_;
   const DeepRule rule = plane_.rule;
@@ -141,7 +144,7 @@ ExactView::ExactView(ExactPlane plane, DeepWay way, const std::function<void()>&
 
 DirectCount ExactView::Slow(const ExactReal& x0, const ExactReal& y0, const std::function<void()>& poll) const {
   slow_.fetch_add(1, std::memory_order_relaxed);
-  return CountExactly(plane_.rule, StartOf(plane_.rule, x0, y0, plane_.a, plane_.b), plane_.N, reference_bits_, poll);
+  return CountExactly(plane_.rule, StartOf(plane_.rule, x0, y0, plane_.a, plane_.b), plane_.N, slow_bits_, poll);
 }
 
 void ExactView::CountWhole(const std::function<void()>& poll, int threads) {

@@ -81,7 +81,7 @@ class ExactView {
   DirectCount Slow(const ExactReal& x0, const ExactReal& y0, const std::function<void()>& poll) const;
 
   ExactPlane plane_;
-  mpfr_prec_t reference_bits_ = 0;
+  mpfr_prec_t reference_bits_ = 0, slow_bits_ = 64;
   // The whole view's counts, where counted at once (WX a row), and which
   // of them could not be proven.
   std::vector<DirectCount> whole_;
