@@ -90,6 +90,7 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   BigReal zero(mpfr_get_prec(in.ref_x));
   mpfr_set_zero(zero, 1);
   const ViewBounds& own = in.reference_bounds;
+  constant_error_ = own.constant_error;
   column_ = std::move(in.column);
   row_ = std::move(in.row);
   // Whether the extended tier is tried, from the pixels' offsets: the

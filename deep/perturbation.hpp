@@ -241,6 +241,7 @@ class PerturbationEngine {
   bool checking_;
   bool usable_ = false;
   ViewBounds bounds_{};
+  double constant_error_ = 0;  // the reference's constant's distance from the pixels' (ViewBounds)
   std::vector<Offset> column_, row_;  // each pixel's offset from the reference
   std::unique_ptr<ReferenceOrbit> from_zero_;  // the orbit of 0, where every rebase goes
   std::unique_ptr<ReferenceOrbit> view_start_;  // the Julia sets: the orbit of the view's reference point

@@ -99,12 +99,15 @@ std::optional<PixelState<double>> PerturbationEngine::TrappedAsPoint(const Pixel
   using namespace bound;
   const ReferencePoint<double>& P = s.orbit->At<double>(s.m);
   const ReadPoint<double> z = ReadPointOf(P.X, P.Y, P.r, s.a, s.b);
-  // The constant: the orbit of 0's point after 0 is C itself, the view's
-  // (a connection set's reference pixel's, a Julia set's), exactly; the
-  // pixel's is Δc = (p, q) from it, within per_step (the offset's error).
+  // The constant: the orbit of 0's point after 0 is C itself, the one the
+  // reference is made with (a connection set's reference pixel's, a Julia
+  // set's), exactly; the pixel's is Δc = (p, q) from it, within per_step
+  // (the offset's error), and within constant_error_ more (an exact view's
+  // Julia set, whose decimal constant the reference rounds).
   const ReferencePoint<double>& C = from_zero_->At<double>(from_zero_->After(0));
   const double cx = C.X + s.p, cy = C.Y + s.q;
-  const double rc = (C.r + s.per_step) + Format<double>::kUlp * (std::fabs(cx) + std::fabs(cy));
+  const double rc =
+      ((C.r + s.per_step) + constant_error_) + Format<double>::kUlp * (std::fabs(cx) + std::fabs(cy));
   const double pq = StepRoundingOfOffset(cx, cy);
   // Where the point's orbit in doubles comes back nearest: no bound, a guess.
   std::int64_t p = 0;
