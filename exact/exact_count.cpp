@@ -56,18 +56,14 @@ bool Trapped(const BallOrbit& balls, unsigned long L, std::vector<ComplexBall>& 
 DirectCount CountExactly(DeepRule rule, const ExactStart& start, std::int32_t N, mpfr_prec_t first_bits,
                          const std::function<void()>& poll, const ExactLimits& limits) {
   // The frame's loop head: the state compared with the one saved last
-  // (saved at iterations 1, 2, 4, 8, ...) before each iteration. In exact
-  // arithmetic a repeat only ends the loop where running on would end it
-  // with the same count.
+  // (RepeatSchedule) before each iteration. In exact arithmetic a repeat
+  // only ends the loop where running on would end it with the same count.
   RationalOrbit orbit(rule, start), saved(rule, start);
-  std::int64_t steps = 0, limit = 1, k = 1;
+  RepeatSchedule repeats;
+  std::int64_t k = 1;
   for (; k <= N; ++k) {
-    if (steps > 0 && orbit.SameZ(saved)) return RanOut(rule, N, ClosestCount(orbit.M()));
-    if (++steps >= limit) {
-      saved.CopyZ(orbit);
-      limit *= 2;
-      steps = 1;
-    }
+    if (repeats.Compares() && orbit.SameZ(saved)) return RanOut(rule, N, ClosestCount(orbit.M()));
+    if (repeats.Saves()) saved.CopyZ(orbit);
     if (orbit.Test()) return Escaped(rule, k);
     orbit.Step();
     if (poll && k % 64 == 0) poll();

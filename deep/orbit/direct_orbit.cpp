@@ -69,22 +69,18 @@ void DirectOrbit::CopyState(const DirectOrbit& from) {
 }
 
 // The frame's loop head: for k = 1 to N, the state compared with the one
-// saved last (saved at iterations 1, 2, 4, 8, ...) before the iteration.
+// saved last (RepeatSchedule) before the iteration.
 // A repeat ends the loop as after its last iteration, where the counter's
 // step past the largest count is an Overflow.
 DirectCount DirectLoop::Count(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr a, mpfr_srcptr b, std::int32_t N,
                               const std::function<void()>& poll) {
   constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
   orbit_.Start(x0, y0, a, b);
-  std::int64_t steps = 0, limit = 1;
+  RepeatSchedule repeats;
   for (std::int64_t k = 1; k <= N; ++k) {
     if (poll && (k & 63) == 0) poll();
-    if (steps > 0 && orbit_.SameState(saved_)) break;
-    if (++steps >= limit) {
-      saved_.CopyState(orbit_);
-      limit *= 2;
-      steps = 1;
-    }
+    if (repeats.Compares() && orbit_.SameState(saved_)) break;
+    if (repeats.Saves()) saved_.CopyState(orbit_);
     if (orbit_.Test()) return {orbit_.Finish(static_cast<std::int32_t>(k)), false};
     orbit_.Step();
   }

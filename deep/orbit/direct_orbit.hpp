@@ -53,6 +53,28 @@ class DirectOrbit {
   BigReal X2_, Y2_, R_;
 };
 
+// When the frame's loop head saves its state for the exact repeat check
+// and compares with it (orbit/orbit_cycle.hpp, Brent's way): each state is
+// compared with the one saved last, none before the first save; the first
+// state is saved, and again each time the states since the last save,
+// that one counted, reach 2, 4, 8, ... For the loops over MPFR states (the
+// direct loop, the reference orbit, the exact one).
+class RepeatSchedule {
+ public:
+  // Whether the state before this iteration is compared with the saved one.
+  bool Compares() const { return steps_ > 0; }
+  // Counts the iteration: true where its state is to be saved.
+  bool Saves() {
+    if (++steps_ < limit_) return false;
+    limit_ *= 2;
+    steps_ = 1;  // the saved state itself is not compared with
+    return true;
+  }
+
+ private:
+  std::int64_t steps_ = 0, limit_ = 1;
+};
+
 // The whole loop of one pixel, with the repeat check.
 class DirectLoop {
  public:

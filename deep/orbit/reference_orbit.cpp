@@ -219,8 +219,8 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
   BigRealList xs(bits), ys(bits);
   // Converts the block's first `n` points (each with its next in the block,
   // but where `n` is the block's whole: the orbit's last) and starts the
-  // next block with the points after them; false where a point is past the
-  // doubles or the room, and the orbit ends before it.
+  // next block with the points after them; kEnds where a point is past the
+  // doubles (the orbit ends before it), kOutOfRoom past the room.
   enum class Went { kOn, kEnds, kOutOfRoom };
   auto convert = [&](size_t n) {
     if (!Reserve(kept_ + n, most, point_bytes, room)) return Went::kOutOfRoom;
@@ -241,12 +241,13 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
     return Went::kOn;
   };
   // The repeat check of the direct loop's head: each point compared with
-  // the one saved last, saved at indices 0, 1, 3, 7, ...
-  std::int64_t steps = 0, limit = 1, saved_at = 0;
+  // the one saved last (RepeatSchedule).
+  RepeatSchedule repeats;
+  std::int64_t saved_at = 0;
   Went went = Went::kOn;
   for (std::int64_t i = 0; went == Went::kOn; ++i) {
     if (poll && (i & 63) == 0) poll();
-    if (steps > 0 && orbit.SameState(saved)) {
+    if (repeats.Compares() && orbit.SameState(saved)) {
       // Point i is point saved_at again: the block's points before it are
       // converted with it as their last one's next, and the orbit goes
       // round from there.
@@ -255,11 +256,9 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
       if (went == Went::kOn) wraps_to_ = saved_at;
       break;
     }
-    if (++steps >= limit) {
+    if (repeats.Saves()) {
       saved.CopyState(orbit);
       saved_at = i;
-      limit *= 2;
-      steps = 1;
     }
     xs.Add(orbit.x()), ys.Add(orbit.y());
     if (i == last_wanted || orbit.Test()) {
