@@ -116,13 +116,19 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   // The stretches are made on the other cores while this one makes the
   // doubles' series; the double tier needs both.
   const std::shared_future<bool> stretches = Beside([this, &room] {
-    MakeStretches(room);
+    MakeStretches<double>(room);
     return true;
   });
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
   stretches.get();
-  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); });
+  // The extended tier's stretches are charged to what the doubles' left.
+  if (wide_tier_) {
+    skip_wide_ = Beside([this, checking, room]() mutable {
+      MakeStretches<long double>(room);
+      return MadeSkip<long double>(checking);
+    });
+  }
   usable_ = true;
 }
 
@@ -329,25 +335,31 @@ std::unique_ptr<SeriesSkip<T>> PerturbationEngine::MadeSkip(bool checking) const
 // The tables of stretches, the pixels' offsets within the bound of their
 // cr the series' reach has: (|p| + |q|) + err, each rounded up, is at most
 // (px + qy) + (err_x + err_y) for every pixel.
+template <class T>
 void PerturbationEngine::MakeStretches(ReferenceRoom& room) {
   UpwardRounding up;
   const bool julia = IsJulia(view_.rule);
-  double reach = 0;
+  T reach = 0;
   if (!julia) {
-    double px = 0, qy = 0, err = 0, ey = 0;
-    for (const Offset& o : column_) px = std::max(px, std::fabs(o.narrow.d)), err = std::max(err, o.narrow.err);
-    for (const Offset& o : row_) qy = std::max(qy, std::fabs(o.narrow.d)), ey = std::max(ey, o.narrow.err);
+    T px = 0, qy = 0, err = 0, ey = 0;
+    for (const Offset& o : column_) px = std::max(px, std::fabs(o.In<T>().d)), err = std::max(err, o.In<T>().err);
+    for (const Offset& o : row_) qy = std::max(qy, std::fabs(o.In<T>().d)), ey = std::max(ey, o.In<T>().err);
     reach = (px + qy) + (err + ey);
   }
   const bool closest = view_.rule == DeepRule::kConnset2;
-  auto made = [&](const ReferenceOrbit& orbit) -> std::unique_ptr<StretchTable> {
-    auto table = std::make_unique<StretchTable>(orbit, !julia, reach, bounds_, closest, checking_, room, AllCores(),
-                                                poll_);
+  auto made = [&](const ReferenceOrbit& orbit) -> std::unique_ptr<StretchTableIn<T>> {
+    auto table = std::make_unique<StretchTableIn<T>>(orbit, !julia, reach, bounds_, closest, checking_, room,
+                                                     AllCores(), poll_);
     if (!table->made()) return nullptr;
     return table;
   };
-  zero_stretches_ = made(*from_zero_);
-  if (julia) start_stretches_ = made(*view_start_);
+  if constexpr (std::is_same_v<T, double>) {
+    zero_stretches_ = made(*from_zero_);
+    if (julia) start_stretches_ = made(*view_start_);
+  } else {
+    zero_stretches_wide_ = made(*from_zero_);
+    if (julia) start_stretches_wide_ = made(*view_start_);
+  }
 }
 
 std::int64_t PerturbationEngine::SeriesStartIndex() const {
@@ -491,31 +503,32 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
 // every pixel's cr lies within the table's reach), its tests all stay and
 //   d_{m+l} − (Â·δ + B̂·Δc) = A·(d_m − δ) + B·(γ − Δc) + (A − Â)·δ + (B − B̂)·Δc + e
 // plus the step's own rounding, each bounded in stretch_table.hpp.
-bool PerturbationEngine::Stretched(PixelState<double>& s, BoundCheck* check) const {
-  const StretchTable* table = StretchesOf(s.orbit);
+template <class T>
+bool PerturbationEngine::Stretched(PixelState<T>& s, BoundCheck* check) const {
+  const StretchTableIn<T>* table = StretchesOf<T>(s.orbit);
   if (table == nullptr || !table->Starts(s.m)) return false;
-  const double dr = bound::LengthUp(s.a, s.b) + s.E;
+  const T dr = bound::LengthUp(s.a, s.b) + s.E;
   int level = 0;
-  const Stretch* st = table->Longest(s.m, dr, view_.N - s.k, &level);
+  const StretchIn<T>* st = table->Longest(s.m, dr, view_.N - s.k, &level);
   if (st == nullptr) return false;
   const std::int64_t l = std::int64_t{1} << level;
-  const double a = s.a, b = s.b, p = s.p, q = s.q;
-  const double cr = (std::fabs(p) + std::fabs(q)) + s.per_step;
+  const T a = s.a, b = s.b, p = s.p, q = s.q;
+  const T cr = (std::fabs(p) + std::fabs(q)) + s.per_step;
   const bool closest = view_.rule == DeepRule::kConnset2;
-  const double M_lo = closest ? std::min(s.M_lo, table->Closeness(level, s.m).M_lo) : s.M_lo;
-  const double M_hi = closest ? std::min(s.M_hi, table->Closeness(level, s.m).M_hi) : s.M_hi;
+  const T M_lo = closest ? std::min(s.M_lo, table->Closeness(level, s.m).M_lo) : s.M_lo;
+  const T M_hi = closest ? std::min(s.M_hi, table->Closeness(level, s.m).M_hi) : s.M_hi;
   if (check) {
     // Each skipped test stays, its point within what the stretch's proof
     // claims there, and connset2's running M between the bounds it has
     // then: at least the stretch's lowest, at most what it was before (at
     // the last test, the stretch's highest).
     const std::int64_t m0 = s.m, k0 = s.k;
-    table->Path(m0, level, dr, cr, [&](std::int64_t j, double D) {
+    table->Path(m0, level, dr, cr, [&](std::int64_t j, T D) {
       check->Hold(k0 + (j - m0), *s.orbit, j, 0, 0, D);
       check->Decided(k0 + (j - m0), false, M_lo, j == m0 + l - 1 ? M_hi : s.M_hi);
     });
   }
-  const StretchedState next = TakeStretch(*st, a, b, s.E, p, q, s.per_step, dr);
+  const StretchedStateIn<T> next = TakeStretch(*st, a, b, s.E, p, q, s.per_step, dr);
   s.a = next.a, s.b = next.b, s.E = next.E;
   s.M_lo = M_lo, s.M_hi = M_hi;
   s.m += l, s.k += l, s.stretched += l;
@@ -543,10 +556,10 @@ PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) co
 // The loop from the state's iteration on.
 template <bool kCheck, class T>
 PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
-  // The doubles take the stretches that hold (stretch_table.hpp), and look
-  // for a trap once past each of the iterations where one is tried
-  // (trapped_pixel.cpp); not in the checking mode, which holds every
-  // iteration.
+  // Each format takes the stretches that hold (stretch_table.hpp), where
+  // its table is made; the doubles look for a trap once past each of the
+  // iterations where one is tried (trapped_pixel.cpp); not in the checking
+  // mode, which holds every iteration.
   constexpr bool kDoubles = std::is_same_v<T, double>;
   constexpr bool kTraps = !kCheck && kDoubles;
   Turn turn = Turn::kStayed;  // N below the state's iteration: no iteration at all
@@ -558,7 +571,7 @@ PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const
       for (;;) {
         const std::int64_t k0 = s.k;
         bool stretched = false;
-        if constexpr (kDoubles) stretched = Stretched(s, kCheck ? check : nullptr);
+        stretched = Stretched(s, kCheck ? check : nullptr);
         if (stretched) {
           turn = Turn::kOn;
         } else {

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,7 @@ class PerturbationEngine {
   void StartsInLanes(const std::pair<int, int>* pixels, std::size_t n, PixelState<double>* out) const;
   template <class T>
   std::unique_ptr<SeriesSkip<T>> MadeSkip(bool checking) const;
+  template <class T>
   void MakeStretches(ReferenceRoom& room);
   std::unique_ptr<DoubleWordSkip> MadeWordSkip(bool checking) const;
   // Where the pixels start on the series' reference: connset2 one step on.
@@ -209,9 +211,15 @@ class PerturbationEngine {
   // holds it, in one step (stretch_table.hpp), each skipped iteration held
   // to the direct loop in the checking mode; false, the state as it was,
   // where none does. With the rounding upward.
-  bool Stretched(PixelState<double>& s, BoundCheck* check) const;
-  const StretchTable* StretchesOf(const ReferenceOrbit* orbit) const {
-    return orbit == from_zero_.get() ? zero_stretches_.get() : start_stretches_.get();
+  template <class T>
+  bool Stretched(PixelState<T>& s, BoundCheck* check) const;
+  template <class T>
+  const StretchTableIn<T>* StretchesOf(const ReferenceOrbit* orbit) const {
+    if constexpr (std::is_same_v<T, double>) {
+      return orbit == from_zero_.get() ? zero_stretches_.get() : start_stretches_.get();
+    } else {
+      return orbit == from_zero_.get() ? zero_stretches_wide_.get() : start_stretches_wide_.get();
+    }
   }
   template <class T>
   Turn Iterate(PixelState<T>& s, BoundCheck* check) const;
@@ -260,6 +268,9 @@ class PerturbationEngine {
   // Whole stretches of the orbit of 0 and, for the Julia sets, of the
   // view's reference (none where they would not fit in the memory).
   std::unique_ptr<StretchTable> zero_stretches_, start_stretches_;
+  // The same in the extended format, made with its series where that tier
+  // is tried: its differences lie below the doubles' range.
+  std::unique_ptr<WideStretchTable> zero_stretches_wide_, start_stretches_wide_;
   // The break key's poll: while the engine is made, and every few thousand
   // iterations of a pixel.
   std::function<void()> poll_;

@@ -11,11 +11,6 @@
 namespace fx {
 namespace {
 
-constexpr double kUlp = bound::Format<double>::kUlp;
-// A complex product's rounding in doubles: within (2u + 4u²)·|x|₁·|y|₁ + 6η
-// of the exact product of the two values (SeriesSkip::At's).
-constexpr double kProduct = 0x1.0000000000002p-51;
-constexpr double kSixEta = 0x1.8p-1072;
 // A step's box: |d_j| up to this share of |Ẑ_j|, where the square the map
 // leaves out, dr² ≤ kRadius·|Ẑ_j|·dr, is 2^-36 of the step's linear part.
 // Any choice is proven; this one only decides where a stretch is worth
@@ -25,13 +20,20 @@ constexpr double kSixEta = 0x1.8p-1072;
 // what the tests can decide and more pixels go to the later tiers.
 constexpr double kRadius = 0x1p-36;
 
-double L1(double x, double y) { return std::fabs(x) + std::fabs(y); }
+template <class T>
+using TableOf = StretchTableIn<T>;
+
+template <class T>
+T L1(T x, T y) {
+  return std::fabs(x) + std::fabs(y);
+}
 
 // A polynomial in dr and cr with nonnegative coefficients, up to degree 4
 // in each, as the composition makes it before it is folded back.
+template <class T>
 struct Poly {
-  std::array<std::array<double, 5>, 5> c{};  // c[i][j]: dr^i·cr^j
-  static Poly Of(const PairBound& b) {
+  std::array<std::array<T, 5>, 5> c{};  // c[i][j]: dr^i·cr^j
+  static Poly Of(const PairBoundIn<T>& b) {
     Poly p;
     p.c[0][0] = b.c0, p.c[1][0] = b.cd, p.c[0][1] = b.cc;
     p.c[2][0] = b.cdd, p.c[1][1] = b.cdc, p.c[0][2] = b.ccc;
@@ -51,8 +53,8 @@ struct Poly {
   }
   // The degrees past 2 taken down inside the box dr ≤ R, cr ≤ Rc: dr^i·cr^j
   // ≤ R·dr^(i−1)·cr^j, and so on, the larger power first.
-  PairBound Folded(double R, double Rc) const {
-    std::array<std::array<double, 5>, 5> f = c;
+  PairBoundIn<T> Folded(T R, T Rc) const {
+    std::array<std::array<T, 5>, 5> f = c;
     for (int n = 8; n > 2; --n) {
       for (int i = 0; i <= 4; ++i) {
         const int j = n - i;
@@ -69,24 +71,33 @@ struct Poly {
   }
 };
 
-PairBound Plus(const PairBound& a, const PairBound& b) {
+template <class T>
+PairBoundIn<T> Plus(const PairBoundIn<T>& a, const PairBoundIn<T>& b) {
   return {a.c0 + b.c0, a.cd + b.cd, a.cc + b.cc, a.cdd + b.cdd, a.cdc + b.cdc, a.ccc + b.ccc};
 }
-PairBound Scaled(const PairBound& a, double s) {
+template <class T>
+PairBoundIn<T> Scaled(const PairBoundIn<T>& a, T s) {
   return {a.c0 * s, a.cd * s, a.cc * s, a.cdd * s, a.cdc * s, a.ccc * s};
 }
 
 // What a pixel reads of a stretch as made.
-Stretch Kept(const StretchTable::Made& s) {
-  PairBound eta = s.eta;
+template <class T>
+StretchIn<T> Kept(const typename TableOf<T>::Made& s) {
+  PairBoundIn<T> eta = s.eta;
   eta.cd = eta.cd + s.eA, eta.cc = eta.cc + s.eB;
-  return {s.R, s.Ax, s.Ay, s.Bx, s.By, StretchTable::AlphaOf(s), StretchTable::BetaOf(s), eta};
+  return {s.R, s.Ax, s.Ay, s.Bx, s.By, TableOf<T>::AlphaOf(s), TableOf<T>::BetaOf(s), eta};
 }
 
 }  // namespace
 
-double StretchTable::AlphaOf(const Made& s) { return bound::LengthUp(s.Ax, s.Ay) + s.eA; }
-double StretchTable::BetaOf(const Made& s) { return bound::LengthUp(s.Bx, s.By) + s.eB; }
+template <class T>
+T StretchTableIn<T>::AlphaOf(const Made& s) {
+  return bound::LengthUp(s.Ax, s.Ay) + s.eA;
+}
+template <class T>
+T StretchTableIn<T>::BetaOf(const Made& s) {
+  return bound::LengthUp(s.Bx, s.By) + s.eB;
+}
 
 // One step from index j: d_{j+1} = 2·Z_j·d_j + γ + (d_j² + ρ_D − ρ_R), so
 // A = 2·Z_j, within 2r of 2·Ẑ_j (the doubling is exact), B = 1 (0 for the
@@ -95,21 +106,23 @@ double StretchTable::BetaOf(const Made& s) { return bound::LengthUp(s.Bx, s.By) 
 // there reads z_D within (|Ẑ_j| + r) + R of 0, and stays where that is at
 // most K_lo; connset2's R there lies within the bounds of that point's
 // distance from 0, the read point Ẑ_j within r + R of it.
-StretchTable::Made StretchTable::Step(const ReferencePoint<double>& P, bool adds_offset, const ViewBounds& bounds) {
+template <class T>
+typename StretchTableIn<T>::Made StretchTableIn<T>::Step(const ReferencePoint<T>& P, bool adds_offset,
+                                                       const ViewBounds& bounds) {
   Made s;
-  const double h = bound::LengthUp(P.X, P.Y);
-  const double hZ = h + P.r;
+  const T h = bound::LengthUp(P.X, P.Y);
+  const T hZ = h + P.r;
   // The box: kRadius of |Ẑ_j|, and no farther than the test allows.
-  double R = kRadius * h;
-  const double room = -(hZ - bounds.stay_limit);  // K_lo − hZ, rounded down
+  T R = kRadius * h;
+  const T room = -(hZ - bounds.stay_limit);  // K_lo − hZ, rounded down
   R = std::min(R, room);
   if (!(R > 0) || !bound::SurelyStays(hZ, R, bounds.stay_limit)) return s;
   s.R = R;
   s.Ax = P.X + P.X, s.Ay = P.Y + P.Y;
   s.eA = 2 * P.r;
   s.Bx = adds_offset ? 1 : 0, s.By = 0, s.eB = 0;
-  const double z = hZ + R;
-  s.eta.c0 = (bounds.per_square * (z * z) + bounds.per_constant) + P.g;
+  const T z = hZ + R;
+  s.eta.c0 = (bounds.PerSquare<T>() * (z * z) + bounds.PerConstant<T>()) + P.g;
   s.eta.cdd = 1;
   s.M_hi = bound::SquareUpper(h, P.r + R, bounds.grow2);
   s.M_lo = bound::SquareLower(P.X, P.Y, P.r + R, bounds.shrink2);
@@ -125,21 +138,24 @@ StretchTable::Made StretchTable::Step(const ReferencePoint<double>& P, bool adds
 // computed Â = Ây·Âx is within |Ây|·eA_x + eA_y·alpha_x of Ây·A_x... that
 // is, |A_y·A_x − Ây·Âx| ≤ |Ây|·|A_x − Âx| + |A_y − Ây|·|A_x|, plus the
 // product's rounding; B̂ likewise, plus its sum's rounding.
-StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double reach) {
+template <class T>
+typename StretchTableIn<T>::Made StretchTableIn<T>::Merged(const Made& x, const Made& y, T reach) {
+  using F = StretchFormat<T>;
+  constexpr T kUlp = bound::Format<T>::kUlp;
   Made s;
   if (!(x.R >= 0) || !(y.R >= 0)) return s;
-  const double alpha_x = AlphaOf(x), beta_x = BetaOf(x), hAy = bound::LengthUp(y.Ax, y.Ay);
-  const double alpha_y = hAy + y.eA;
+  const T alpha_x = AlphaOf(x), beta_x = BetaOf(x), hAy = bound::LengthUp(y.Ax, y.Ay);
+  const T alpha_y = hAy + y.eA;
   // |d'| ≤ D_x(dr, cr), and the box it must stay in.
-  PairBound D = x.eta;
+  PairBoundIn<T> D = x.eta;
   D.cd = D.cd + alpha_x, D.cc = D.cc + beta_x;
-  const double q0 = (D.c0 + D.cc * reach) + D.ccc * (reach * reach);
-  const double q1 = D.cd + D.cdc * reach, q2 = D.cdd;
-  const double t = -(q0 - y.R);  // R_y − q0, rounded down
+  const T q0 = (D.c0 + D.cc * reach) + D.ccc * (reach * reach);
+  const T q1 = D.cd + D.cdc * reach, q2 = D.cdd;
+  const T t = -(q0 - y.R);  // R_y − q0, rounded down
   if (!(t >= 0)) return s;
   // The root of q2·dr² + q1·dr = t, then held to the bound itself and
   // narrowed until it holds.
-  double R = q2 > 0 ? 2 * t / (q1 + std::sqrt(q1 * q1 + 4 * q2 * t)) : q1 > 0 ? t / q1 : x.R;
+  T R = q2 > 0 ? 2 * t / (q1 + std::sqrt(q1 * q1 + 4 * q2 * t)) : q1 > 0 ? t / q1 : x.R;
   R = std::min(R, x.R);
   for (int tries = 0; !(D.At(R, reach) <= y.R); ++tries) {
     if (tries == 8) return s;
@@ -147,21 +163,21 @@ StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double rea
   }
   if (!(R >= 0)) return s;
   // The map.
-  const double lAy = L1(y.Ax, y.Ay);
+  const T lAy = L1(y.Ax, y.Ay);
   s.Ax = y.Ax * x.Ax - y.Ay * x.Ay;
   s.Ay = y.Ax * x.Ay + y.Ay * x.Ax;
-  s.eA = (hAy * x.eA + y.eA * alpha_x) + (kProduct * (lAy * L1(x.Ax, x.Ay)) + kSixEta);
-  const double px = y.Ax * x.Bx - y.Ay * x.By, py = y.Ax * x.By + y.Ay * x.Bx;
+  s.eA = (hAy * x.eA + y.eA * alpha_x) + (F::kProduct * (lAy * L1(x.Ax, x.Ay)) + F::kSixEta);
+  const T px = y.Ax * x.Bx - y.Ay * x.By, py = y.Ax * x.By + y.Ay * x.Bx;
   s.Bx = px + y.Bx, s.By = py + y.By;
   s.eB = ((hAy * x.eB + y.eA * beta_x) + y.eB) +
-         ((kProduct * (lAy * L1(x.Bx, x.By)) + kSixEta) + kUlp * (L1(px, py) + L1(y.Bx, y.By)));
+         ((F::kProduct * (lAy * L1(x.Bx, x.By)) + F::kSixEta) + kUlp * (L1(px, py) + L1(y.Bx, y.By)));
   // η = alpha_y·η_x + η_y(D_x, cr), η_y = y0 + yd·D + yc·cr + ydd·D² + ydc·D·cr + ycc·cr².
-  const Poly Dp = Poly::Of(D);
-  Poly cr;
+  const Poly<T> Dp = Poly<T>::Of(D);
+  Poly<T> cr;
   cr.c[0][1] = 1;
-  const Poly D2 = Dp.Times(Dp), Dc = Dp.Times(cr);
-  Poly sum = Poly::Of(Scaled(x.eta, alpha_y));
-  auto add = [&](const Poly& p, double scale) {
+  const Poly<T> D2 = Dp.Times(Dp), Dc = Dp.Times(cr);
+  Poly<T> sum = Poly<T>::Of(Scaled(x.eta, alpha_y));
+  auto add = [&](const Poly<T>& p, T scale) {
     if (scale == 0) return;
     for (int i = 0; i <= 4; ++i) {
       for (int j = 0; j <= 4; ++j) sum.c[i][j] = sum.c[i][j] + p.c[i][j] * scale;
@@ -170,7 +186,7 @@ StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double rea
   add(Dp, y.eta.cd);
   add(D2, y.eta.cdd);
   add(Dc, y.eta.cdc);
-  PairBound own{};
+  PairBoundIn<T> own{};
   own.c0 = y.eta.c0, own.cc = y.eta.cc, own.ccc = y.eta.ccc;
   s.eta = Plus(sum.Folded(x.R, reach), own);
   s.R = R;
@@ -178,18 +194,20 @@ StretchTable::Made StretchTable::Merged(const Made& x, const Made& y, double rea
   return s;
 }
 
-std::size_t StretchTable::BytesFor(std::int64_t points, bool closest) {
+template <class T>
+std::size_t StretchTableIn<T>::BytesFor(std::int64_t points, bool closest) {
   // Levels from kLowestLevel: (points − 1)/4 + (points − 1)/8 + … < points/2
   // stretches; while one level is made from the one below, the two are
   // held, at most points + points/2 of them.
   const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(points, 0));
-  const std::size_t kept = n / 2 * (sizeof(Stretch) + (closest ? sizeof(StretchCloseness) : 0));
+  const std::size_t kept = n / 2 * (sizeof(StretchIn<T>) + (closest ? sizeof(StretchClosenessIn<T>) : 0));
   return kept + (n + n / 2) * sizeof(Made);
 }
 
-StretchTable::StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double reach, const ViewBounds& bounds,
-                           bool closest, bool keep_all, ReferenceRoom& room, int threads,
-                           const std::function<void()>& poll) {
+template <class T>
+StretchTableIn<T>::StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset, T reach, const ViewBounds& bounds,
+                                  bool closest, bool keep_all, ReferenceRoom& room, int threads,
+                                  const std::function<void()>& poll) {
   const std::int64_t last = orbit.last();
   if (last < 1 + (std::int64_t{1} << kLowestLevel)) return;
   const std::size_t bytes = BytesFor(last + 1, closest);
@@ -208,17 +226,17 @@ StretchTable::StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double
     });
   };
   on_cores(level.size(), [&](std::size_t i) {
-    level[i] = Step(orbit.At<double>(static_cast<std::int64_t>(i) + 1), adds_offset, bounds);
+    level[i] = Step(orbit.At<T>(static_cast<std::int64_t>(i) + 1), adds_offset, bounds);
   });
   for (int k = 0; !level.empty(); ++k) {
     if (k >= kLowestLevel) {
       levels_.resize(static_cast<size_t>(k) + 1);
       closeness_.resize(static_cast<size_t>(k) + 1);
-      std::vector<Stretch>& kept = levels_.back();
+      std::vector<StretchIn<T>>& kept = levels_.back();
       kept.resize(level.size());
-      for (std::size_t i = 0; i < level.size(); ++i) kept[i] = Kept(level[i]);
+      for (std::size_t i = 0; i < level.size(); ++i) kept[i] = Kept<T>(level[i]);
       if (closest) {
-        std::vector<StretchCloseness>& near = closeness_.back();
+        std::vector<StretchClosenessIn<T>>& near = closeness_.back();
         near.resize(level.size());
         for (std::size_t i = 0; i < level.size(); ++i) near[i] = {level[i].M_lo, level[i].M_hi};
       }
@@ -235,27 +253,32 @@ StretchTable::StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double
   // Hand back what the levels made meanwhile do not keep.
   room.bytes += bytes - std::min(bytes, [&] {
     std::size_t b = 0;
-    for (const auto& l : levels_) b += l.capacity() * sizeof(Stretch);
-    for (const auto& l : closeness_) b += l.capacity() * sizeof(StretchCloseness);
+    for (const auto& l : levels_) b += l.capacity() * sizeof(StretchIn<T>);
+    for (const auto& l : closeness_) b += l.capacity() * sizeof(StretchClosenessIn<T>);
     return b;
   }());
   made_ = true;
 }
 
-const StretchTable::Made& StretchTable::MadeAt(int level, std::int64_t m) const {
+template <class T>
+const typename StretchTableIn<T>::Made& StretchTableIn<T>::MadeAt(int level, std::int64_t m) const {
   return all_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
 }
 
-void StretchTable::Path(std::int64_t m, int level, double dr, double cr,
-                        const std::function<void(std::int64_t j, double D)>& visit) const {
+template <class T>
+void StretchTableIn<T>::Path(std::int64_t m, int level, T dr, T cr,
+                             const std::function<void(std::int64_t j, T D)>& visit) const {
   if (level == 0) {
     visit(m, dr);
     return;
   }
   const Made& x = all_[static_cast<size_t>(level - 1)][static_cast<size_t>(m - 1) >> (level - 1)];
   Path(m, level - 1, dr, cr, visit);
-  const double D = (AlphaOf(x) * dr + BetaOf(x) * cr) + x.eta.At(dr, cr);
+  const T D = (AlphaOf(x) * dr + BetaOf(x) * cr) + x.eta.At(dr, cr);
   Path(m + (std::int64_t{1} << (level - 1)), level - 1, D, cr, visit);
 }
+
+template class StretchTableIn<double>;
+template class StretchTableIn<long double>;
 
 }  // namespace fx

@@ -20,7 +20,7 @@
 // - |d_{m+l}| ≤ alpha·dr + beta·cr + η(dr, cr), and |e| ≤ η(dr, cr).
 //
 // A pixel takes a stretch only where its dr = |δ| + E is inside the box;
-// it then steps δ' = Â·δ + B̂·Δc in doubles, with the bound
+// it then steps δ' = Â·δ + B̂·Δc in the format, with the bound
 //
 //     E' = alpha·E + beta·err_c + eta(dr, cr) + the evaluation's rounding
 //
@@ -39,55 +39,80 @@
 
 namespace fx {
 
+// The constants of the pixel's step and of the merges in each format the
+// difference is kept in: u = kUlp (2^-52 for double, 2^-63 for extended),
+// η its smallest subnormal (2^-1074, 2^-16445).
+template <class T>
+struct StretchFormat;
+template <>
+struct StretchFormat<double> {
+  // A complex product's rounding: within (2u + 4u²)·|x|₁·|y|₁ + 6η of the
+  // exact product of the two values (SeriesSkip::At's).
+  static constexpr double kProduct = 0x1.0000000000002p-51;
+  static constexpr double kSixEta = 0x1.8p-1072;
+  static constexpr double kEvalRounding = 0x1.8000000000002p-51;  // 3u + 4u²
+  static constexpr double kEvalTiny = 0x1p-1070;                  // 16η
+};
+template <>
+struct StretchFormat<long double> {
+  static constexpr long double kProduct = 0x1.0000000000000004p-62L;
+  static constexpr long double kSixEta = 0x1.8p-16443L;
+  static constexpr long double kEvalRounding = 0x1.8000000000000004p-62L;
+  static constexpr long double kEvalTiny = 0x1p-16441L;
+};
+
 // c0 + cd·dr + cc·cr + cdd·dr² + cdc·dr·cr + ccc·cr², every coefficient ≥ 0:
 // an upper bound that grows with dr and cr, evaluated with the rounding
 // upward.
-struct PairBound {
-  double c0 = 0, cd = 0, cc = 0, cdd = 0, cdc = 0, ccc = 0;
-  double At(double dr, double cr) const { return ((c0 + cd * dr) + cc * cr) + ((cdd * dr + cdc * cr) * dr + ccc * cr * cr); }
+template <class T>
+struct PairBoundIn {
+  T c0 = 0, cd = 0, cc = 0, cdd = 0, cdc = 0, ccc = 0;
+  T At(T dr, T cr) const { return ((c0 + cd * dr) + cc * cr) + ((cdd * dr + cdc * cr) * dr + ccc * cr * cr); }
 };
 
-// What a pixel reads of a stretch: its box's dr, the map in doubles and
+// What a pixel reads of a stretch: its box's dr, the map in the format and
 // the bounds above (R below 0: no pixel takes it).
-struct Stretch {
-  double R;
-  double Ax, Ay, Bx, By;
-  double alpha, beta;
-  PairBound eta;  // with |A − Â|·dr + |B − B̂|·cr
+template <class T>
+struct StretchIn {
+  T R;
+  T Ax, Ay, Bx, By;
+  T alpha, beta;
+  PairBoundIn<T> eta;  // with |A − Â|·dr + |B − B̂|·cr
 };
 
 // connset2's bounds of the smallest R of the stretch's tests, for every
 // pixel in its box.
-struct StretchCloseness {
-  double M_lo, M_hi;
+template <class T>
+struct StretchClosenessIn {
+  T M_lo, M_hi;
 };
 
-// The rounding of the pixel's step δ' = Â·δ + B̂·Δc in doubles: each of
+// The rounding of the pixel's step δ' = Â·δ + B̂·Δc in the format: each of
 // its eight products and six sums moves its result by less than an ulp,
 // at most kUlp of it where normal (a product by up to η more where its
 // result is subnormal); with S = (|Ax| + |Ay|)·(|a| + |b|) + (|Bx| + |By|)·
 // (|p| + |q|), the sum of the eight products' magnitudes, the whole is
 // within (3u + 3u² + u³)·S + 8(1 + u)²η ≤ kEvalRounding·S + kEvalTiny.
-inline constexpr double kEvalRounding = 0x1.8000000000002p-51;  // 3u + 4u², u = 2^-52
-inline constexpr double kEvalTiny = 0x1p-1070;                  // 16η
-
 // A pixel's difference (a, b) and bound E moved on by a stretch: its
 // offset (p, q) within err_c of its exact γ, dr ≥ |δ| + E inside the box.
 // With the rounding upward.
-struct StretchedState {
-  double a, b, E;
+template <class T>
+struct StretchedStateIn {
+  T a, b, E;
 };
-inline StretchedState TakeStretch(const Stretch& st, double a, double b, double E, double p, double q, double err_c,
-                                  double dr) {
-  const double cr = (std::fabs(p) + std::fabs(q)) + err_c;
-  const double na = (st.Ax * a - st.Ay * b) + (st.Bx * p - st.By * q);
-  const double nb = (st.Ax * b + st.Ay * a) + (st.Bx * q + st.By * p);
-  const double S = (std::fabs(st.Ax) + std::fabs(st.Ay)) * (std::fabs(a) + std::fabs(b)) +
-                   (std::fabs(st.Bx) + std::fabs(st.By)) * (std::fabs(p) + std::fabs(q));
-  return {na, nb, ((st.alpha * E + st.beta * err_c) + st.eta.At(dr, cr)) + (kEvalRounding * S + kEvalTiny)};
+template <class T>
+StretchedStateIn<T> TakeStretch(const StretchIn<T>& st, T a, T b, T E, T p, T q, T err_c, T dr) {
+  using F = StretchFormat<T>;
+  const T cr = (std::fabs(p) + std::fabs(q)) + err_c;
+  const T na = (st.Ax * a - st.Ay * b) + (st.Bx * p - st.By * q);
+  const T nb = (st.Ax * b + st.Ay * a) + (st.Bx * q + st.By * p);
+  const T S = (std::fabs(st.Ax) + std::fabs(st.Ay)) * (std::fabs(a) + std::fabs(b)) +
+              (std::fabs(st.Bx) + std::fabs(st.By)) * (std::fabs(p) + std::fabs(q));
+  return {na, nb, ((st.alpha * E + st.beta * err_c) + st.eta.At(dr, cr)) + (F::kEvalRounding * S + F::kEvalTiny)};
 }
 
-class StretchTable {
+template <class T>
+class StretchTableIn {
  public:
   // The shortest stretch kept: 2^kLowestLevel steps (shorter ones cost a
   // pixel about what the steps they skip do).
@@ -103,24 +128,24 @@ class StretchTable {
   // for the checking mode. The table is made on up to `threads` threads;
   // its memory is charged to `room`, and where it would pass it no table is
   // made (made() false). poll() runs every few thousand stretches.
-  StretchTable(const ReferenceOrbit& orbit, bool adds_offset, double reach, const ViewBounds& bounds, bool closest,
-               bool keep_all, ReferenceRoom& room, int threads, const std::function<void()>& poll = {});
+  StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset, T reach, const ViewBounds& bounds, bool closest,
+                 bool keep_all, ReferenceRoom& room, int threads, const std::function<void()>& poll = {});
 
   bool made() const { return made_; }
   // The longest stretch from index m of at most `most` steps whose box
   // holds dr, and its level (2^level steps); nullptr where none. With the
   // rounding upward or not: it only compares.
-  const Stretch* Longest(std::int64_t m, double dr, std::int64_t most, int* level) const {
+  const StretchIn<T>* Longest(std::int64_t m, T dr, std::int64_t most, int* level) const {
     if (m < 1) return nullptr;
     const std::uint64_t u = static_cast<std::uint64_t>(m - 1);
-    const Stretch* best = nullptr;
+    const StretchIn<T>* best = nullptr;
     // A longer stretch's box lies inside its first half's: the boxes at m
     // shrink with the level, so the first that fails ends the search.
     for (int k = kLowestLevel; k < static_cast<int>(levels_.size()); ++k) {
       if ((u & ((std::uint64_t{1} << k) - 1)) != 0 || (std::int64_t{1} << k) > most) break;
       const std::uint64_t i = u >> k;
       if (i >= levels_[static_cast<size_t>(k)].size()) break;
-      const Stretch& s = levels_[static_cast<size_t>(k)][i];
+      const StretchIn<T>& s = levels_[static_cast<size_t>(k)][i];
       if (!(dr <= s.R)) break;
       best = &s, *level = k;
     }
@@ -132,10 +157,10 @@ class StretchTable {
     return m >= 1 && ((m - 1) & ((std::int64_t{1} << kLowestLevel) - 1)) == 0 && levels_.size() > kLowestLevel &&
            static_cast<std::uint64_t>(m - 1) >> kLowestLevel < levels_[kLowestLevel].size();
   }
-  const Stretch& At(int level, std::int64_t m) const {
+  const StretchIn<T>& At(int level, std::int64_t m) const {
     return levels_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
   }
-  const StretchCloseness& Closeness(int level, std::int64_t m) const {
+  const StretchClosenessIn<T>& Closeness(int level, std::int64_t m) const {
     return closeness_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
   }
   // The checking mode (keep_all): for each index j of the stretch of
@@ -143,8 +168,7 @@ class StretchTable {
   // with |d_m| ≤ dr, |γ| ≤ cr: what the stretch's proof claims at each of
   // its points, found down its merges as they were made. With the rounding
   // upward.
-  void Path(std::int64_t m, int level, double dr, double cr,
-            const std::function<void(std::int64_t j, double D)>& visit) const;
+  void Path(std::int64_t m, int level, T dr, T cr, const std::function<void(std::int64_t j, T D)>& visit) const;
   // The checking mode (keep_all): the stretch of `level` from m as made.
   struct Made;
   const Made& MadeAt(int level, std::int64_t m) const;
@@ -156,25 +180,34 @@ class StretchTable {
   // A stretch as it is made: the map, the bounds of its coefficients'
   // errors apart, and its bound without them.
   struct Made {
-    double R = -1;
-    double Ax = 0, Ay = 0, Bx = 0, By = 0;
-    double eA = 0, eB = 0;  // ≥ |A − Â|, |B − B̂|
-    PairBound eta;          // ≥ |e|
-    double M_lo = 4, M_hi = 4;
+    T R = -1;
+    T Ax = 0, Ay = 0, Bx = 0, By = 0;
+    T eA = 0, eB = 0;  // ≥ |A − Â|, |B − B̂|
+    PairBoundIn<T> eta;  // ≥ |e|
+    T M_lo = 4, M_hi = 4;
   };
   // One step from index j, and the stretch of x then y (their boxes' cr
   // up to `reach`). With the rounding upward.
-  static Made Step(const ReferencePoint<double>& P, bool adds_offset, const ViewBounds& bounds);
-  static Made Merged(const Made& x, const Made& y, double reach);
+  static Made Step(const ReferencePoint<T>& P, bool adds_offset, const ViewBounds& bounds);
+  static Made Merged(const Made& x, const Made& y, T reach);
   // alpha and beta of a stretch.
-  static double AlphaOf(const Made& s);
-  static double BetaOf(const Made& s);
+  static T AlphaOf(const Made& s);
+  static T BetaOf(const Made& s);
 
  private:
   bool made_ = false;
-  std::vector<std::vector<Stretch>> levels_;  // from kLowestLevel; the lower ones empty
-  std::vector<std::vector<StretchCloseness>> closeness_;  // connset2's, as levels_
-  std::vector<std::vector<Made>> all_;        // keep_all: every level from 0
+  std::vector<std::vector<StretchIn<T>>> levels_;  // from kLowestLevel; the lower ones empty
+  std::vector<std::vector<StretchClosenessIn<T>>> closeness_;  // connset2's, as levels_
+  std::vector<std::vector<Made>> all_;  // keep_all: every level from 0
 };
+
+// The doubles' table, and the extended format's, which the extended tier
+// takes on views narrower than the doubles reach.
+using Stretch = StretchIn<double>;
+using StretchedState = StretchedStateIn<double>;
+using StretchTable = StretchTableIn<double>;
+using WideStretchTable = StretchTableIn<long double>;
+extern template class StretchTableIn<double>;
+extern template class StretchTableIn<long double>;
 
 }  // namespace fx
