@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <thread>
 
@@ -220,24 +222,44 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
   // Converts the block's first `n` points (each with its next in the block,
   // but where `n` is the block's whole: the orbit's last) and starts the
   // next block with the points after them; kEnds where a point is past the
-  // doubles (the orbit ends before it), kOutOfRoom past the room.
+  // doubles (the orbit ends before it), kOutOfRoom past the room. The
+  // conversion runs on the other cores while this one goes on with the
+  // orbit's next block (`pending`, a block at a time: the arrays grow only
+  // between two conversions, and `finite` is the one's in flight), or,
+  // where the system starts no thread, when it is waited for; it
+  // writes only the kept formats and kept_, which this thread reads after
+  // it (finish).
   enum class Went { kOn, kEnds, kOutOfRoom };
+  BigRealList flight_x(bits), flight_y(bits);  // the block being converted
+  std::future<Went> pending;                   // declared after them: waited for first
+  auto finish = [&] { return pending.valid() ? pending.get() : Went::kOn; };
   auto convert = [&](size_t n) {
+    if (const Went before = finish(); before != Went::kOn) return before;
     if (!Reserve(kept_ + n, most, point_bytes, room)) return Went::kOutOfRoom;
-    const Conversion conversion{xs,          ys,           cx,     cy,   bits, bounds, narrow_.get(), wide_.get(),
-                                double_word_.get(), finite.get(), kept_};
-    // A thread for every 128 points at most (half a millisecond's work
-    // and more), since waking one costs tens of microseconds.
-    ConvertOnCores(conversion, n, xs.size(), std::min<size_t>(threads, n / 128 + 1));
-    const size_t good = static_cast<size_t>(std::find(finite.get(), finite.get() + n, 0) - finite.get());
-    if (keep_exact) {
-      for (size_t i = 0; i < good; ++i) exact_x_.Add(xs[i]), exact_y_.Add(ys[i]);
-    }
-    kept_ += good;
-    if (good < n) return Went::kEnds;
     BigRealList rest_x(bits), rest_y(bits);
     for (size_t i = n; i < xs.size(); ++i) rest_x.Add(xs[i]), rest_y.Add(ys[i]);
+    flight_x = std::move(xs), flight_y = std::move(ys);
     xs = std::move(rest_x), ys = std::move(rest_y);
+    auto task = [&, n] {
+      const Conversion conversion{flight_x, flight_y, cx,           cy,     bits, bounds, narrow_.get(), wide_.get(),
+                                  double_word_.get(), finite.get(), kept_};
+      // A thread for every 128 points at most (half a millisecond's work
+      // and more), since waking one costs tens of microseconds; one core
+      // is this thread's, which makes the orbit meanwhile.
+      ConvertOnCores(conversion, n, flight_x.size(), std::max<size_t>(1, std::min(n / 128 + 1, threads - 1)));
+      const size_t good = static_cast<size_t>(std::find(finite.get(), finite.get() + n, 0) - finite.get());
+      if (keep_exact) {
+        for (size_t i = 0; i < good; ++i) exact_x_.Add(flight_x[i]), exact_y_.Add(flight_y[i]);
+      }
+      kept_ += good;
+      return good < n ? Went::kEnds : Went::kOn;
+    };
+    // Where the system starts no thread for it, it is done when waited for.
+    try {
+      pending = std::async(std::launch::async, task);
+    } catch (const std::system_error&) {
+      pending = std::async(std::launch::deferred, task);
+    }
     return Went::kOn;
   };
   // The repeat check of the direct loop's head: each point compared with
@@ -253,6 +275,7 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
       // round from there.
       xs.Add(orbit.x()), ys.Add(orbit.y());
       went = convert(xs.size() - 1);
+      if (went == Went::kOn) went = finish();
       if (went == Went::kOn) wraps_to_ = saved_at;
       break;
     }
@@ -263,11 +286,13 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
     xs.Add(orbit.x()), ys.Add(orbit.y());
     if (i == last_wanted || orbit.Test()) {
       went = convert(xs.size());
+      if (went == Went::kOn) went = finish();
       break;
     }
     orbit.Step();
     if (xs.size() == block + 1) went = convert(block);
   }
+  if (pending.valid()) pending.get();  // a block in flight when the orbit ended otherwise
   made_ = went != Went::kOutOfRoom;
   if (!made_) {
     // Nothing kept, and the room given back.
