@@ -11,14 +11,15 @@
 // rows), and "double_lanes" gives the rate of plain double lanes (z² + c, no
 // bound) on the classic view at N = 10000, for comparison: fast_1 on one
 // core, fast_all the rate a core with every core running them at once.
-// The public deep-zoom locations (flake, zoom 2.56e157 with N = 60000;
-// glitch_test_1, zoom 3.35e46 with N = 275250) run whole, the reference and
-// its tables included, at 640 × 400 and 160 × 100, at the bits that tell the
-// view's pixels apart and 64 more: "first_pct", "later_pct" and "direct_pct"
-// are the shares of the pixels the doubles, the tiers after them and the
-// direct loop decided, "stretched_pct" the share of all the view's tests
-// skipped in whole stretches of the orbit; every 997th pixel is held to the
-// direct loop.
+// The public deep-zoom locations (deep_views.txt beside this file) run
+// whole, the reference and its tables included, at 640 × 400 and 160 × 100,
+// at the bits that tell the view's pixels apart and 64 more: "first_pct",
+// "later_pct" and "direct_pct" are the shares of the pixels the doubles, the
+// tiers after them and the direct loop decided, "trapped_pct" those the
+// doubles proved never to escape, "series_pct" and "stretched_pct" the
+// shares of all the view's tests skipped in the series at each pixel's
+// start and in whole stretches of the orbit; every 997th pixel is held to
+// the direct loop.
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 
@@ -33,6 +34,7 @@
 #include "deep/deep_picture.hpp"
 #include "deep/orbit/big_real.hpp"
 #include "deep/perturbation_lanes.hpp"
+#include "bench/public_views.hpp"
 
 namespace fx {
 
@@ -61,16 +63,21 @@ DeepView Tip() {
   return v;
 }
 
-// A view WX × WY about (x, y) at zoom Z (its height 4/Z), at the bits that
-// tell its pixels apart (its point's size over the pixel spacing) and 64
-// more.
-DeepView AtZoom(const char* x, const char* y, double zoom, std::int32_t N, int WX, int WY) {
-  const double spacing = 4 / zoom / WY;
-  const long bits = static_cast<long>(std::ceil(std::log2(2 / spacing))) + 64;
+// A view WX × WY about (x, y) at zoom Z (its height 4/Z, Z a decimal of
+// any size), at the bits that tell its pixels apart (its point's size over
+// the pixel spacing) and 64 more.
+DeepView AtZoom(const std::string& x, const std::string& y, const std::string& zoom, std::int32_t N, int WX,
+                int WY) {
+  BigReal Z(64), lz(64);
+  mpfr_set_str(Z, zoom.c_str(), 10, MPFR_RNDN);
+  mpfr_mul_ui(lz, Z, static_cast<unsigned long>(WY), MPFR_RNDN), mpfr_div_2ui(lz, lz, 1, MPFR_RNDN);
+  mpfr_log2(lz, lz, MPFR_RNDU);  // log2(2/spacing), the spacing 4/(Z·WY)
+  const long bits = static_cast<long>(std::ceil(mpfr_get_d(lz, MPFR_RNDU))) + 64;
   const mpfr_prec_t p = bits + 64;
   BigReal cx(p), cy(p), h(p), w(p), t(p);
-  mpfr_set_str(cx, x, 10, MPFR_RNDN), mpfr_set_str(cy, y, 10, MPFR_RNDN);
-  mpfr_set_d(h, 2 / zoom, MPFR_RNDN);  // the half-height
+  mpfr_set_str(cx, x.c_str(), 10, MPFR_RNDN), mpfr_set_str(cy, y.c_str(), 10, MPFR_RNDN);
+  mpfr_set_prec(Z, p), mpfr_set_str(Z, zoom.c_str(), 10, MPFR_RNDN);
+  mpfr_ui_div(h, 2, Z, MPFR_RNDN);  // the half-height
   mpfr_mul_ui(w, h, static_cast<unsigned long>(WX), MPFR_RNDN), mpfr_div_ui(w, w, static_cast<unsigned long>(WY), MPFR_RNDN);
   auto text = [&](mpfr_srcptr v) {
     char* s = nullptr;
@@ -86,26 +93,6 @@ DeepView AtZoom(const char* x, const char* y, double zoom, std::int32_t N, int W
   mpfr_sub(t, cy, h, MPFR_RNDN), v.Ymin = text(t);
   mpfr_add(t, cy, h, MPFR_RNDN), v.Ymax = text(t);
   return v;
-}
-
-DeepView Flake(int WX, int WY) {
-  return AtZoom(
-      "-1.99996619445037030418434688506350579675531241540724851511761922944801584242342684381376129778868913812287046"
-      "406560949864353810575744772166485672496092803920095331999999999999999999999979999999999999999999999999999999999"
-      "999999",
-      "-0.00000000000000000000000000000000030013824367909383240724973039775924987346831190773335270174257280120474975"
-      "614823581185647299288414075519224186504978181625478528999999999999999999999979999999999999999999999999999999999"
-      "999999",
-      2.56203307883E157, 60000, WX, WY);
-}
-
-DeepView GlitchTest1(int WX, int WY) {
-  return AtZoom(
-      "-1.7692026523595072889383857467776111524931174128810441858206091009582682358361714060565188845736378999999999999"
-      "999999700",
-      "-0.0569076698576771144575618191177937971946160499670677653396147999149822235591500415257488642677904400000000000"
-      "000000000",
-      3.34680029051E46, 275250, WX, WY);
 }
 
 // The whole run of the fast path on every core, the shares of the pixels
@@ -138,14 +125,13 @@ void Whole(benchmark::State& state, const DeepView& view) {
     state.counters["later_pct"] = 100.0 * static_cast<double>(fast.later_tier_pixels) / pixels;
     state.counters["direct_pct"] = 100.0 * static_cast<double>(fast.direct_pixels) / pixels;
     state.counters["stretched_pct"] = 100.0 * static_cast<double>(fast.stretched_tests) / tests;
+    state.counters["trapped_pct"] = 100.0 * static_cast<double>(fast.trapped_pixels) / pixels;
+    // The share of the tests the series skip: each pixel starts past the
+    // series of the tier that first runs it (the extended one where the
+    // view is below the doubles' range).
+    const double series = static_cast<double>(fast.wide_series_steps > 0 ? fast.wide_series_steps : fast.series_steps);
+    state.counters["series_pct"] = 100.0 * series * pixels / tests;
   }
-}
-
-void BM_Flake(benchmark::State& state) {
-  Whole(state, Flake(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-}
-void BM_GlitchTest1(benchmark::State& state) {
-  Whole(state, GlitchTest1(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
 }
 
 void SideBySide(benchmark::State& state, const DeepView& view) {
@@ -239,8 +225,22 @@ void BM_DoubleLanesAll(benchmark::State& state) {
 BENCHMARK(BM_Seahorse)->Name("deep_seahorse_1e-20/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeahorseOneCore)->Name("deep_seahorse_1e-20/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tip)->Name("deep_tip_1e-100/side_by_side")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flake)->Name("deep_flake_2.6e157/whole")->Args({640, 400})->Args({160, 100})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlitchTest1)->Name("deep_glitch_test_1_3.3e46/whole")->Args({640, 400})->Args({160, 100})->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// The public views whole, each named "deep_<name>/whole".
+const bool kPublicViews = [] {
+  for (const PublicView& p : PublicViews()) {
+    benchmark::RegisterBenchmark(("deep_" + p.name + "/whole").c_str(),
+                                 [p](benchmark::State& state) {
+                                   Whole(state, AtZoom(p.re, p.im, p.zoom, p.N, static_cast<int>(state.range(0)),
+                                                       static_cast<int>(state.range(1))));
+                                 })
+        ->Args({640, 400})
+        ->Args({160, 100})
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 BENCHMARK(BM_DoubleLanes)->Name("double_lanes/fast_1")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoubleLanesAll)->Name("double_lanes/fast_all")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -31,7 +31,7 @@ benches=(
 # and the direct loop, each on every core, in one case), "<view>/fast_1" and
 # "double_lanes/fast_1"; they have a table of their own, after the first.
 deep_benches=(
-  deep_bench  # connset5 640 × 400 in the seahorse valley 1e-20 wide at 128 bits, N = 20000, and at the tip c = i 1e-100 wide at 384 bits, N = 50000; plain double lanes beside them
+  deep_bench  # connset5 640 × 400 in the seahorse valley 1e-20 wide at 128 bits, N = 20000, and at the tip c = i 1e-100 wide at 384 bits, N = 50000; the public views of deep_views.txt whole; plain double lanes beside them
 )
 
 # Google Benchmark is among the test packages.
@@ -198,8 +198,9 @@ awk '
 ' "${deep_json[@]}"
 # The public deep-zoom locations run whole (the reference and its tables
 # included): per view and size the fastest repetition (ms), the shares of
-# the pixels the doubles, the tiers after them and the direct loop decided,
-# and of the view's tests skipped in whole stretches of the orbit; "same"
+# the pixels the doubles, the tiers after them and the direct loop decided
+# and the doubles proved trapped, and of the view's tests skipped in the
+# series at each pixel's start and in whole stretches of the orbit; "same"
 # says whether every sampled pixel was the direct loop's.
 echo
 awk '
@@ -212,11 +213,12 @@ awk '
     if (err != "") wrong[row] = 1
     if (err != "" || ((row in ms) && t >= ms[row])) return
     ms[row] = t; first[row] = f; later[row] = l; direct[row] = d; stretched[row] = st
+    trapped[row] = tr; series[row] = se
   }
   /"name":/ {
     flush()
     name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name)
-    aggregate = 0; err = ""; t = 0; f = l = d = st = ""
+    aggregate = 0; err = ""; t = 0; f = l = d = st = tr = se = ""
   }
   /"run_type": "aggregate"/ { aggregate = 1 }
   /"error_occurred": true/ { err = "yes" }
@@ -229,17 +231,20 @@ awk '
   /"later_pct":/ { v = $2; sub(/,$/, "", v); l = v + 0 }
   /"direct_pct":/ { v = $2; sub(/,$/, "", v); d = v + 0 }
   /"stretched_pct":/ { v = $2; sub(/,$/, "", v); st = v + 0 }
+  /"trapped_pct":/ { v = $2; sub(/,$/, "", v); tr = v + 0 }
+  /"series_pct":/ { v = $2; sub(/,$/, "", v); se = v + 0 }
   END {
     flush()
     if (rows == 0) exit
-    printf "%-38s %9s %9s %9s %9s %11s %s\n", "deep view, whole run (ms)", "fast all", "first %", "later %", \
-           "direct %", "stretched %", "same"
+    printf "%-44s %9s %9s %9s %9s %9s %9s %11s %s\n", "deep view, whole run (ms)", "fast all", "first %", \
+           "later %", "direct %", "trapped %", "series %", "stretched %", "same"
     for (i = 1; i <= rows; ++i) {
       r = order[i]
       have = r in ms
-      printf "%-38s %9s %9s %9s %9s %11s %s\n", r, have ? sprintf("%.1f", ms[r]) : "-", \
+      printf "%-44s %9s %9s %9s %9s %9s %9s %11s %s\n", r, have ? sprintf("%.1f", ms[r]) : "-", \
              have ? sprintf("%.3f", first[r]) : "-", have ? sprintf("%.3f", later[r]) : "-", \
-             have ? sprintf("%.3f", direct[r]) : "-", have ? sprintf("%.1f", stretched[r]) : "-", \
+             have ? sprintf("%.3f", direct[r]) : "-", have ? sprintf("%.3f", trapped[r]) : "-", \
+             have ? sprintf("%.1f", series[r]) : "-", have ? sprintf("%.1f", stretched[r]) : "-", \
              (r in wrong) ? "NO" : "yes"
     }
   }

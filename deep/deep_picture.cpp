@@ -258,6 +258,7 @@ DeepCounts CountShared(const PerturbationEngine* engine, const Pixels& pixels, i
   out.direct_pixels = static_cast<std::int64_t>(pass.Run());
   out.first_tier_pixels = first_tier, out.later_tier_pixels = later_tier, out.stretched_tests = stretched;
   out.trapped_pixels = trapped;
+  if (engine) out.series_steps = engine->SeriesSteps(false), out.wide_series_steps = engine->SeriesSteps(true);
   return out;
 }
 

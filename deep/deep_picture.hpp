@@ -29,6 +29,9 @@ struct DeepCounts {
   std::int64_t first_tier_pixels = 0, later_tier_pixels = 0;
   std::int64_t stretched_tests = 0;
   std::int64_t trapped_pixels = 0;  // the doubles' proven never to escape by a trap
+  // The tests each pixel skips at its start in the series of the doubles
+  // and of the extended format (0 where that tier is not tried).
+  std::int64_t series_steps = 0, wide_series_steps = 0;
 };
 
 // `threads` 0: one a core.

@@ -112,23 +112,21 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   if (from_zero_->EndsAt(0)) return;
   // The double-words' series is made beside the doubles' and the double
   // tier's first pixels, which need none of it; the extended one only
-  // where its tier is tried (else on the first call that asks for it).
+  // where its tier is tried (else on the first call that asks for it), and
+  // first, since on those views the later tiers decide nearly every pixel.
   // The stretches are made on the other cores while this one makes the
-  // doubles' series; the double tier needs both.
+  // doubles' series; the double tier needs both, and waits for the
+  // extended tier's too, whose table is made after the doubles' (each
+  // charged to what the one before left).
+  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); });
   const std::shared_future<bool> stretches = Beside([this, &room] {
     MakeStretches<double>(room);
+    if (wide_tier_) MakeStretches<long double>(room);
     return true;
   });
   skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
   stretches.get();
-  // The extended tier's stretches are charged to what the doubles' left.
-  if (wide_tier_) {
-    skip_wide_ = Beside([this, checking, room]() mutable {
-      MakeStretches<long double>(room);
-      return MadeSkip<long double>(checking);
-    });
-  }
   usable_ = true;
 }
 
@@ -139,6 +137,12 @@ bool PerturbationEngine::LaterTiersReady() const {
     return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
   return usable_ && made(skip_words_) && (!wide_tier_ || made(skip_wide_));
+}
+
+std::int64_t PerturbationEngine::SeriesSteps(bool wide) const {
+  if (!usable_) return 0;
+  if (!wide) return skip_->skipped();
+  return wide_tier_ ? skip_wide_.get()->skipped() : 0;
 }
 
 void PerturbationEngine::CountMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const {

@@ -153,6 +153,10 @@ class PerturbationEngine {
   void LaterTiers(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out) const;
   // Whether LaterTiers would start at once: their series are made.
   bool LaterTiersReady() const;
+  // The tests the doubles' series (or, `wide`, the extended format's)
+  // skips at every pixel's start; 0 where that tier is not tried. The
+  // extended one waits for its series.
+  std::int64_t SeriesSteps(bool wide) const;
   // The doubles alone, in the lanes (which must be there) or the scalar
   // loop: the two give the same, which the tests hold.
   void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
