@@ -195,13 +195,15 @@ typename StretchTableIn<T>::Made StretchTableIn<T>::Merged(const Made& x, const 
 }
 
 template <class T>
-std::size_t StretchTableIn<T>::BytesFor(std::int64_t points, bool closest) {
+std::size_t StretchTableIn<T>::BytesFor(std::int64_t points, bool closest, bool keep_all) {
   // Levels from kLowestLevel: (points − 1)/4 + (points − 1)/8 + … < points/2
-  // stretches; while one level is made from the one below, the two are
-  // held, at most points + points/2 of them.
+  // stretches kept. The steps and pairs below kLowestLevel are made and
+  // merged a chunk at a time, so that while one level is made from the one
+  // below, at most points/4 + points/8 stretches are held as made; with
+  // keep_all every level from the steps is held, points + points/2.
   const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(points, 0));
   const std::size_t kept = n / 2 * (sizeof(StretchIn<T>) + (closest ? sizeof(StretchClosenessIn<T>) : 0));
-  return kept + (n + n / 2) * sizeof(Made);
+  return kept + (keep_all ? n + n / 2 : n / 4 + n / 8 + 1) * sizeof(Made);
 }
 
 template <class T>
@@ -210,11 +212,16 @@ StretchTableIn<T>::StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset,
                                   const std::function<void()>& poll) {
   const std::int64_t last = orbit.last();
   if (last < 1 + (std::int64_t{1} << kLowestLevel)) return;
-  const std::size_t bytes = BytesFor(last + 1, closest);
+  const std::size_t bytes = BytesFor(last + 1, closest, keep_all);
   if (bytes > room.bytes) return;
   room.bytes -= bytes;
-  // Level 0: the steps from 1 to last − 1, each within the orbit.
-  std::vector<Made> level(static_cast<size_t>(last - 1));
+  // Level 0: the steps from 1 to last − 1, each within the orbit; but for
+  // the checking mode, which keeps every level, the first level kept is
+  // made from them four at a time, the very merges the levels between
+  // would make.
+  const std::size_t steps = static_cast<size_t>(last - 1);
+  const int first = keep_all ? 0 : kLowestLevel;
+  std::vector<Made> level(steps >> first);
   constexpr int kChunk = 4096;
   auto on_cores = [&](std::size_t n, const std::function<void(std::size_t)>& make) {
     const int tasks = static_cast<int>((n + kChunk - 1) / kChunk);
@@ -225,10 +232,17 @@ StretchTableIn<T>::StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset,
       for (std::size_t i = static_cast<std::size_t>(task) * kChunk; i < end; ++i) make(i);
     });
   };
+  auto step = [&](std::size_t j) { return Step(orbit.At<T>(static_cast<std::int64_t>(j) + 1), adds_offset, bounds); };
   on_cores(level.size(), [&](std::size_t i) {
-    level[i] = Step(orbit.At<T>(static_cast<std::int64_t>(i) + 1), adds_offset, bounds);
+    if (first == 0) {
+      level[i] = step(i);
+    } else {
+      const std::size_t j = i << kLowestLevel;
+      static_assert(kLowestLevel == 2);
+      level[i] = Merged(Merged(step(j), step(j + 1), reach), Merged(step(j + 2), step(j + 3), reach), reach);
+    }
   });
-  for (int k = 0; !level.empty(); ++k) {
+  for (int k = first; !level.empty(); ++k) {
     if (k >= kLowestLevel) {
       levels_.resize(static_cast<size_t>(k) + 1);
       closeness_.resize(static_cast<size_t>(k) + 1);

@@ -175,7 +175,7 @@ class StretchTableIn {
   int levels() const { return static_cast<int>(all_.size()); }
   // The memory a table of an orbit of `points` points takes (the fast
   // path's part, as an upper bound).
-  static std::size_t BytesFor(std::int64_t points, bool closest);
+  static std::size_t BytesFor(std::int64_t points, bool closest, bool keep_all);
 
   // A stretch as it is made: the map, the bounds of its coefficients'
   // errors apart, and its bound without them.

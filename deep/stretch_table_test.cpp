@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <random>
@@ -306,6 +308,38 @@ TYPED_TEST(StretchTableIn_, HoldsOnTheEdgeOfItsBox) {
     EXPECT_GT(stretches, 0);
     std::printf("  %-36s %4d stretches on their edge, distance up to %.2g of the bound (%.2g on the way)\n", c.name,
                 stretches, worst, path_worst);
+  }
+}
+
+// The table the fast path makes (its lowest kept level made from the
+// steps four at a time, nothing below it held) keeps, bit for bit, the
+// stretches of the table that holds every level, as the checking mode has
+// it.
+TYPED_TEST(StretchTableIn_, KeptLevelsAreThoseOfEveryLevelMade) {
+  using T = TypeParam;
+  for (const Case& c : CasesIn<T>()) {
+    SCOPED_TRACE(c.name);
+    const Made<T> all = MadeFor<T>(c);
+    ReferenceRoom room{SIZE_MAX};
+    const StretchTableIn<T> fast(*all.orbit, !c.julia, static_cast<T>(c.reach), all.vb, !c.julia, false, room, 4);
+    ASSERT_TRUE(fast.made());
+    int compared = 0;
+    for (int k = StretchTableIn<T>::kLowestLevel; k < all.table->levels(); ++k) {
+      const std::int64_t l = std::int64_t{1} << k;
+      for (std::int64_t m = 1; m + l <= all.orbit->last(); m += l) {
+        const StretchIn<T>& a = all.table->At(k, m);
+        const StretchIn<T>& b = fast.At(k, m);
+        const T got[] = {b.R, b.Ax, b.Ay, b.Bx, b.By, b.alpha, b.beta, b.eta.c0, b.eta.cd, b.eta.cc, b.eta.cdd};
+        const T want[] = {a.R, a.Ax, a.Ay, a.Bx, a.By, a.alpha, a.beta, a.eta.c0, a.eta.cd, a.eta.cc, a.eta.cdd};
+        for (size_t i = 0; i < std::size(got); ++i) {
+          ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(T) == 16 ? 10 : sizeof(T)), 0)
+              << "level " << k << " at " << m << ", value " << i;
+        }
+        if (!c.julia) ASSERT_EQ(all.table->Closeness(k, m).M_lo, fast.Closeness(k, m).M_lo);
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 0);
   }
 }
 
