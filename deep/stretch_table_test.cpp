@@ -335,7 +335,9 @@ TYPED_TEST(StretchTableIn_, KeptLevelsAreThoseOfEveryLevelMade) {
           ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(T) == 16 ? 10 : sizeof(T)), 0)
               << "level " << k << " at " << m << ", value " << i;
         }
-        if (!c.julia) ASSERT_EQ(all.table->Closeness(k, m).M_lo, fast.Closeness(k, m).M_lo);
+        if (!c.julia) {
+          ASSERT_EQ(all.table->Closeness(k, m).M_lo, fast.Closeness(k, m).M_lo);
+        }
         ++compared;
       }
     }
