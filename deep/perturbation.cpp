@@ -208,30 +208,34 @@ void PerturbationEngine::DoubleWordMany(const std::pair<int, int>* pixels, std::
 }
 
 void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
-                                    bool lanes) const {
+                                    bool lanes, PixelState<double>* last) const {
   if (!usable_) {
     for (std::size_t i = 0; i < n; ++i) out[i] = {};
     return;
   }
   if (!lanes) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Perturbed<false, double>(pixels[i].first, pixels[i].second);
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = Perturbed<false, double>(pixels[i].first, pixels[i].second, last ? last + i : nullptr);
+    }
     return;
   }
-  // The lanes start each pixel as SkippedStart does. A pixel that leaves
-  // them, before an iteration that rebases, takes that iteration in the
-  // scalar loop and comes back: the pixels that rebased all go on from the
-  // orbit of 0's index 1, together.
+  // The lanes start each pixel as SkippedStart does, and take its
+  // iterations and stretches. A pixel that leaves them, before an
+  // iteration that rebases or where a trap is to be tried, is taken on
+  // here as the scalar loop takes it until it has stepped past that, and
+  // comes back: the pixels that rebased all go on from the orbit of 0's
+  // index 1, together.
   // The thread's own arrays, kept from run to run.
   thread_local struct {
-    std::vector<PixelState<double>> states, back;
+    std::vector<PixelState<double>> states, back, ends;
     std::vector<std::size_t> whose, back_whose;
     std::vector<PerturbedCount> got;
-    std::vector<std::pair<std::size_t, PixelState<double>>> left;
+    std::vector<LeftLane> left;
     std::vector<Turn> turns;
     std::vector<std::size_t> order;
     std::vector<std::optional<PerturbedCount>> ended;
   } scratch;
-  auto& [states, back, whose, back_whose, got, left, turns, order, ended] = scratch;
+  auto& [states, back, ends, whose, back_whose, got, left, turns, order, ended] = scratch;
   states.resize(n);
   whose.resize(n);
   {
@@ -246,37 +250,46 @@ void PerturbationEngine::DoubleTier(const std::pair<int, int>* pixels, std::size
   while (!states.empty()) {
     got.assign(states.size(), {});
     left.clear();
-    PerturbedLanes(laid, states.data(), states.size(), got.data(), left);
-    for (std::size_t i = 0; i < states.size(); ++i) out[whose[i]] = got[i];
+    if (last) ends.resize(states.size());
+    PerturbedLanes(laid, states.data(), states.size(), got.data(), left, last ? ends.data() : nullptr);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      out[whose[i]] = got[i];
+      if (last) last[whose[i]] = ends[i];
+    }
     back.clear();
     back_whose.clear();
-    // A pixel that left at a try of a trap (PerturbedLanes leaves the
-    // lanes there too) is tried first; then each takes its iteration, or,
-    // as the scalar loop does, the stretches that hold one after the other:
-    // a pixel that took one goes on in the scalar loop to its end.
+    // Each pixel that left: its trap tried where one is owed, then its
+    // stretch or iteration, and again while that step passes the next
+    // iteration at which the scalar loop tries a trap (NextTrapTry of
+    // the iteration before it: none was owed there).
     turns.resize(left.size());
     ended.assign(left.size(), {});
     for (std::size_t j = 0; j < left.size(); ++j) {
-      PixelState<double>& st = left[j].second;
-      if (TrapTriedAt(st.k)) ended[j] = Trapped(st);
-      if (ended[j]) continue;
-      bool stretched = false;
-      {
-        UpwardRounding up;
-        stretched = Stretched(st, nullptr);
-        if (!stretched) turns[j] = Iterate(st, nullptr);
+      PixelState<double>& st = left[j].state;
+      for (bool owed = left[j].trap_owed;;) {
+        if (owed && (ended[j] = Trapped(st))) break;
+        const std::int64_t k = st.k;
+        {
+          UpwardRounding up;
+          turns[j] = Stretched(st, nullptr) ? Turn::kOn : Iterate(st, nullptr);
+        }
+        if (turns[j] != Turn::kOn) break;
+        owed = NextTrapTry(k) <= st.k;
+        if (!owed) break;
       }
-      if (stretched) ended[j] = Run<false, double>(st, nullptr);
     }
     for (std::size_t j = 0; j < left.size(); ++j) {
-      const auto& [i, state] = left[j];
+      const std::size_t i = left[j].pixel;
+      const PixelState<double>& state = left[j].state;
       if (ended[j]) {
         out[whose[i]] = *ended[j];
       } else if (turns[j] == Turn::kOn) {
         back.push_back(state), back_whose.push_back(whose[i]);
+        continue;
       } else {
         out[whose[i]] = Outcome(turns[j], state);
       }
+      if (last) last[whose[i]] = state;
     }
     // The pixels that share a reference point side by side, so that they
     // fill the lanes' groups together.
@@ -443,7 +456,7 @@ void PerturbationEngine::StartsInLanes(const std::pair<int, int>* pixels, std::s
 }
 
 template <bool kCheck, class T>
-PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
+PerturbedCount PerturbationEngine::Perturbed(int J, int I, PixelState<T>* last) const {
   std::optional<BoundCheck> check;
   if constexpr (kCheck) check.emplace(witness_(J, I), J, I);
   BoundCheck* held = check ? &*check : nullptr;
@@ -452,7 +465,7 @@ PerturbedCount PerturbationEngine::Perturbed(int J, int I) const {
     UpwardRounding up;
     start = SkippedStart<T>(J, I, held);
   }
-  return Run<kCheck>(start, held);
+  return Run<kCheck>(start, held, last);
 }
 
 // One iteration of the direct loop, its test decided from the bound
@@ -508,34 +521,47 @@ PerturbationEngine::Turn PerturbationEngine::Iterate(PixelState<T>& s, BoundChec
 //   d_{m+l} − (Â·δ + B̂·Δc) = A·(d_m − δ) + B·(γ − Δc) + (A − Â)·δ + (B − B̂)·Δc + e
 // plus the step's own rounding, each bounded in stretch_table.hpp.
 template <class T>
-bool PerturbationEngine::Stretched(PixelState<T>& s, BoundCheck* check) const {
-  const StretchTableIn<T>* table = StretchesOf<T>(s.orbit);
-  if (table == nullptr || !table->Starts(s.m)) return false;
+bool TakeLongestStretch(const StretchTableIn<T>& table, std::int64_t N, bool closest, PixelState<T>& s,
+                        StretchTaken<T>* taken) {
+  if (!table.Starts(s.m)) return false;
   const T dr = bound::LengthUp(s.a, s.b) + s.E;
   int level = 0;
-  const StretchIn<T>* st = table->Longest(s.m, dr, view_.N - s.k, &level);
+  const StretchIn<T>* st = table.Longest(s.m, dr, N - s.k, &level);
   if (st == nullptr) return false;
   const std::int64_t l = std::int64_t{1} << level;
-  const T a = s.a, b = s.b, p = s.p, q = s.q;
-  const T cr = (std::fabs(p) + std::fabs(q)) + s.per_step;
-  const bool closest = view_.rule == DeepRule::kConnset2;
-  const T M_lo = closest ? std::min(s.M_lo, table->Closeness(level, s.m).M_lo) : s.M_lo;
-  const T M_hi = closest ? std::min(s.M_hi, table->Closeness(level, s.m).M_hi) : s.M_hi;
+  const T M_lo = closest ? std::min(s.M_lo, table.Closeness(level, s.m).M_lo) : s.M_lo;
+  const T M_hi = closest ? std::min(s.M_hi, table.Closeness(level, s.m).M_hi) : s.M_hi;
+  if (taken) *taken = {level, dr, s.M_hi};
+  const StretchedStateIn<T> next = TakeStretch(*st, s.a, s.b, s.E, s.p, s.q, s.per_step, dr);
+  s.a = next.a, s.b = next.b, s.E = next.E;
+  s.M_lo = M_lo, s.M_hi = M_hi;
+  s.m += l, s.k += l, s.stretched += l;
+  return true;
+}
+template bool TakeLongestStretch<double>(const StretchTable&, std::int64_t, bool, PixelState<double>&,
+                                         StretchTaken<double>*);
+template bool TakeLongestStretch<long double>(const WideStretchTable&, std::int64_t, bool, PixelState<long double>&,
+                                              StretchTaken<long double>*);
+
+template <class T>
+bool PerturbationEngine::Stretched(PixelState<T>& s, BoundCheck* check) const {
+  const StretchTableIn<T>* table = StretchesOf<T>(s.orbit);
+  if (table == nullptr) return false;
+  const std::int64_t m0 = s.m, k0 = s.k;
+  StretchTaken<T> took{};
+  if (!TakeLongestStretch(*table, view_.N, view_.rule == DeepRule::kConnset2, s, &took)) return false;
   if (check) {
     // Each skipped test stays, its point within what the stretch's proof
     // claims there, and connset2's running M between the bounds it has
     // then: at least the stretch's lowest, at most what it was before (at
     // the last test, the stretch's highest).
-    const std::int64_t m0 = s.m, k0 = s.k;
-    table->Path(m0, level, dr, cr, [&](std::int64_t j, T D) {
+    const std::int64_t l = std::int64_t{1} << took.level;
+    const T cr = (std::fabs(s.p) + std::fabs(s.q)) + s.per_step;
+    table->Path(m0, took.level, took.dr, cr, [&](std::int64_t j, T D) {
       check->Hold(k0 + (j - m0), *s.orbit, j, 0, 0, D);
-      check->Decided(k0 + (j - m0), false, M_lo, j == m0 + l - 1 ? M_hi : s.M_hi);
+      check->Decided(k0 + (j - m0), false, s.M_lo, j == m0 + l - 1 ? s.M_hi : took.M_hi_before);
     });
   }
-  const StretchedStateIn<T> next = TakeStretch(*st, a, b, s.E, p, q, s.per_step, dr);
-  s.a = next.a, s.b = next.b, s.E = next.E;
-  s.M_lo = M_lo, s.M_hi = M_hi;
-  s.m += l, s.k += l, s.stretched += l;
   return true;
 }
 
@@ -559,7 +585,7 @@ PerturbedCount PerturbationEngine::Outcome(Turn turn, const PixelState<T>& s) co
 
 // The loop from the state's iteration on.
 template <bool kCheck, class T>
-PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const {
+PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check, PixelState<T>* last) const {
   // Each format takes the stretches that hold (stretch_table.hpp), where
   // its table is made; the doubles look for a trap once past each of the
   // iterations where one is tried (trapped_pixel.cpp); not in the checking
@@ -587,10 +613,14 @@ PerturbedCount PerturbationEngine::Run(PixelState<T> s, BoundCheck* check) const
     }
     if (turn != Turn::kOn) break;
     if constexpr (kTraps) {
-      if (std::optional<PerturbedCount> got = Trapped(s)) return *got;
+      if (std::optional<PerturbedCount> got = Trapped(s)) {
+        if (last) *last = s;
+        return *got;
+      }
       next_trap = NextTrapTry(s.k);
     }
   }
+  if (last) *last = s;
   return Outcome(turn, s);
 }
 
@@ -612,10 +642,10 @@ PerturbedCount StayedCount(DeepRule rule, std::int64_t N, long double M_lo, long
 // The trap's tries (trapped_pixel.cpp) take the doubles' iteration as is.
 template PerturbationEngine::Turn PerturbationEngine::Iterate<double>(PixelState<double>&, BoundCheck*) const;
 template PerturbedCount PerturbationEngine::Outcome<double>(Turn, const PixelState<double>&) const;
-template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int) const;
-template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int) const;
-template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int) const;
-template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int) const;
+template PerturbedCount PerturbationEngine::Perturbed<true, double>(int, int, PixelState<double>*) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, double>(int, int, PixelState<double>*) const;
+template PerturbedCount PerturbationEngine::Perturbed<true, long double>(int, int, PixelState<long double>*) const;
+template PerturbedCount PerturbationEngine::Perturbed<false, long double>(int, int, PixelState<long double>*) const;
 
 
 }  // namespace fx

@@ -101,6 +101,24 @@ struct PixelState {
   std::int64_t stretched = 0;  // the tests skipped in whole stretches of the orbit
 };
 
+// Where a pixel took a stretch: its level (2^level steps), the dr its box
+// held, and connset2's upper bound of M before it.
+template <class T>
+struct StretchTaken {
+  int level;
+  T dr;
+  T M_hi_before;
+};
+// The longest stretch of the pixel's reference from its index whose box
+// holds dr = |δ| + E (LengthUp), of at most N − k steps, taken in one step
+// (stretch_table.hpp): its difference, bound, connset2's bounds of M
+// (`closest`), index, iteration and skipped tests moved on; false, s as it
+// was, where none holds. The scalar loop and the lanes both take their
+// stretches through this one function. With the rounding upward.
+template <class T>
+bool TakeLongestStretch(const StretchTableIn<T>& table, std::int64_t N, bool closest, PixelState<T>& s,
+                        StretchTaken<T>* taken = nullptr);
+
 // The count of a pixel none of whose tests fired: 0, or connset2's
 // floor(200·M) rounded to the view's bits, where every M between the two
 // bounds gives the same (the view has at least 64 bits).
@@ -158,8 +176,10 @@ class PerturbationEngine {
   // extended one waits for its series.
   std::int64_t SeriesSteps(bool wide) const;
   // The doubles alone, in the lanes (which must be there) or the scalar
-  // loop: the two give the same, which the tests hold.
-  void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes) const;
+  // loop: the two give the same, and the same state bit for bit where
+  // each pixel ends (in `last` where given), which the tests hold.
+  void DoubleTier(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out, bool lanes,
+                  PixelState<double>* last = nullptr) const;
   // The double-word tier alone, from where its series leaves the pixel
   // (in the checking mode, held to the direct loop as every tier is).
   PerturbedCount DoubleWordCount(int J, int I) const;
@@ -171,9 +191,10 @@ class PerturbationEngine {
                       double* last_bounds = nullptr) const;
 
  private:
-  // From where the view's series leaves the pixel.
+  // From where the view's series leaves the pixel; its state at the end
+  // in `last`, where given.
   template <bool kCheck, class T>
-  PerturbedCount Perturbed(int J, int I) const;
+  PerturbedCount Perturbed(int J, int I, PixelState<T>* last = nullptr) const;
   // Where a pixel starts, its offset (dx, dy) from the reference in any
   // format V and err the offset's error: connset5 at 0 = Z_0, adding Δc
   // every step and its error with it; connset2 at its point c, Z_1 + Δc;
@@ -230,7 +251,7 @@ class PerturbationEngine {
   template <class T>
   PerturbedCount Outcome(Turn turn, const PixelState<T>& s) const;
   template <bool kCheck, class T>
-  PerturbedCount Run(PixelState<T> s, BoundCheck* check) const;
+  PerturbedCount Run(PixelState<T> s, BoundCheck* check, PixelState<T>* last = nullptr) const;
   // A pixel proven never to escape from its state s, before the test of
   // iteration s.k, and its count then (none where its bounds of M give
   // none); nothing where no trap is found.

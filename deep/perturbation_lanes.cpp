@@ -19,43 +19,33 @@ namespace {
 
 using F = bound::Format<double>;
 
-// A lane group: each lane one pixel's difference, bound and terms, as the
-// scalar loop keeps them; the reference and its index the group's. Lane j
-// is at iteration k0[j] + t, t the group's steps since it was taken, and
-// the first lane to reach N does so at t = t_stop.
+// A lane group: each lane one pixel's difference, bound and terms, its
+// reference index, iteration and the iteration of its next trap try, as
+// the scalar loop keeps them; the reference the group's.
 struct Lanes {
   __m512d a, b, E, p, q, pq, per_step, M_lo, M_hi;
+  __m512i m, k, next_trap;
+  __m512i last, wraps_to;  // the reference's, in every lane
   const ReferenceOrbit* orbit;
   const StretchTable* stretches;  // the orbit's, or null
-  std::int64_t m, t, t_stop, t_trap;
-  std::int64_t k0[8];
+  // Whether every busy lane is at index m_all: then one reference point
+  // is read for all of them.
+  bool together;
+  std::int64_t m_all;
+  alignas(64) double p_of[8], q_of[8], pq_of[8], per_step_of[8];  // the lanes' own terms, for the stretches
   std::int64_t stretched[8];
   __mmask8 busy;
-  __mmask8 escaped, undecided, stayed, leave;  // how the lanes that ended did
+  __mmask8 escaped, undecided, stayed, leave, trap_owed;  // how the lanes that ended did
   std::size_t pixel[8];
 };
 
-// The steps until the first busy lane's iteration is N.
-std::int64_t StopOf(const Lanes& L, std::int64_t N) {
-  std::int64_t stop = INT64_MAX;
-  for (int j = 0; j < 8; ++j) {
-    if (L.busy >> j & 1) stop = std::min(stop, N - L.k0[j]);
-  }
-  return stop;
-}
-
-// The steps from the group's t until the first busy lane's iteration is
-// one at which the scalar loop tries a trap (PerturbationEngine::
-// TrapTriedAt, after the lane's k now): there the lanes leave, as they
-// leave before a rebase.
-std::int64_t TrapStopOf(const Lanes& L) {
-  std::int64_t stop = INT64_MAX;
-  for (int j = 0; j < 8; ++j) {
-    if (!(L.busy >> j & 1)) continue;
-    const std::int64_t k = L.k0[j] + L.t;
-    stop = std::min(stop, L.t + (PerturbationEngine::NextTrapTry(k) - k));
-  }
-  return stop;
+// Where the busy lanes are at one index, `together` and that index.
+void Regroup(Lanes& L) {
+  if (L.busy == 0) return;
+  alignas(64) std::int64_t m[8];
+  _mm512_store_si512(m, L.m);
+  L.m_all = m[__builtin_ctz(L.busy)];
+  L.together = _mm512_mask_cmpneq_epi64_mask(L.busy, L.m, _mm512_set1_epi64(L.m_all)) == 0;
 }
 
 inline __m512d Abs(__m512d v) { return _mm512_abs_pd(v); }
@@ -63,6 +53,7 @@ inline __m512d Abs(__m512d v) { return _mm512_abs_pd(v); }
 // The constants of a view's iteration, in every lane.
 struct LaneConstants {
   __m512d ulp, four_ulps, stay_limit, escape_limit, grow2, shrink2, zero, two, per_square, per_constant;
+  __m512i N_all, one;
   std::int64_t N;
   bool closest;
 };
@@ -75,53 +66,138 @@ inline double Lane(__m512d v, int j) {
 
 // A group of up to eight pixels from starts[next] on, which start on one
 // reference point.
-void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::size_t n, std::size_t& next,
-          std::int64_t N) {
-  alignas(64) double a[8] = {}, b[8] = {}, E[8] = {}, p[8] = {}, q[8] = {}, pq[8] = {}, s[8] = {}, lo[8] = {},
-                     hi[8] = {};
+void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::size_t n, std::size_t& next) {
+  alignas(64) double a[8] = {}, b[8] = {}, E[8] = {}, lo[8] = {}, hi[8] = {};
+  alignas(64) std::int64_t k[8] = {}, trap[8] = {};
   L.busy = 0;
-  L.orbit = starts[next].orbit, L.m = starts[next].m, L.t = 0;
+  L.orbit = starts[next].orbit, L.m_all = starts[next].m, L.together = true;
   L.stretches = L.orbit == v.zero_orbit ? v.zero_stretches : v.start_stretches;
+  L.last = _mm512_set1_epi64(L.orbit->last()), L.wraps_to = _mm512_set1_epi64(L.orbit->wraps_to());
+  for (int j = 0; j < 8; ++j) L.p_of[j] = L.q_of[j] = L.pq_of[j] = L.per_step_of[j] = 0;
   for (int j = 0; j < 8 && next < n; ++j, ++next) {
     const PixelState<double>& st = starts[next];
-    if (st.orbit != L.orbit || st.m != L.m) break;
-    a[j] = st.a, b[j] = st.b, E[j] = st.E, p[j] = st.p, q[j] = st.q, pq[j] = st.pq, s[j] = st.per_step;
-    lo[j] = st.M_lo, hi[j] = st.M_hi;
-    L.k0[j] = st.k;
+    if (st.orbit != L.orbit || st.m != L.m_all) break;
+    a[j] = st.a, b[j] = st.b, E[j] = st.E, lo[j] = st.M_lo, hi[j] = st.M_hi;
+    L.p_of[j] = st.p, L.q_of[j] = st.q, L.pq_of[j] = st.pq, L.per_step_of[j] = st.per_step;
+    // The scalar loop's next try after its start (none is owed there).
+    k[j] = st.k, trap[j] = PerturbationEngine::NextTrapTry(st.k);
     L.stretched[j] = st.stretched;
     L.pixel[j] = next;
     L.busy = static_cast<__mmask8>(L.busy | 1u << j);
   }
-  L.t_stop = StopOf(L, N);
-  L.t_trap = TrapStopOf(L);
-  L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E), L.p = _mm512_load_pd(p);
-  L.q = _mm512_load_pd(q), L.pq = _mm512_load_pd(pq), L.per_step = _mm512_load_pd(s);
+  L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E);
+  L.p = _mm512_load_pd(L.p_of), L.q = _mm512_load_pd(L.q_of), L.pq = _mm512_load_pd(L.pq_of);
+  L.per_step = _mm512_load_pd(L.per_step_of);
   L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
-  L.escaped = L.undecided = L.stayed = L.leave = 0;
+  L.m = _mm512_set1_epi64(L.m_all), L.k = _mm512_load_si512(k), L.next_trap = _mm512_load_si512(trap);
+  L.escaped = L.undecided = L.stayed = L.leave = L.trap_owed = 0;
 }
 
-// One iteration of every busy lane, as the scalar loop takes it; true when
-// a lane ended or leaves (its masks say which), which leaves the step to
-// the others.
+// The lanes in `take`, each of which the scalar loop moves by a stretch
+// before this iteration's test, moved by it and by each one after it
+// through the scalar loop's own function, in its order; a lane whose
+// stretch reaches its next trap try is owed one there, and leaves. With the
+// rounding upward.
+[[gnu::noinline]] void TakeStretches(const LaneConstants& c, Lanes& L, __mmask8 take) {
+  alignas(64) double a[8], b[8], E[8], lo[8], hi[8];
+  alignas(64) std::int64_t m[8], k[8], trap[8];
+  _mm512_store_pd(a, L.a), _mm512_store_pd(b, L.b), _mm512_store_pd(E, L.E);
+  _mm512_store_pd(lo, L.M_lo), _mm512_store_pd(hi, L.M_hi);
+  _mm512_store_si512(m, L.m), _mm512_store_si512(k, L.k), _mm512_store_si512(trap, L.next_trap);
+  for (int j = 0; j < 8; ++j) {
+    if (!(take >> j & 1)) continue;
+    PixelState<double> s{L.orbit,    m[j],          k[j],  a[j],  b[j],          E[j], L.p_of[j],
+                         L.q_of[j], L.pq_of[j], L.per_step_of[j], lo[j], hi[j], L.stretched[j]};
+    while (TakeLongestStretch(*L.stretches, c.N, c.closest, s)) {
+      if (s.k >= trap[j]) {
+        L.trap_owed = static_cast<__mmask8>(L.trap_owed | 1u << j);
+        break;
+      }
+    }
+    a[j] = s.a, b[j] = s.b, E[j] = s.E, lo[j] = s.M_lo, hi[j] = s.M_hi;
+    m[j] = s.m, k[j] = s.k, L.stretched[j] = s.stretched;
+  }
+  L.a = _mm512_load_pd(a), L.b = _mm512_load_pd(b), L.E = _mm512_load_pd(E);
+  L.M_lo = _mm512_load_pd(lo), L.M_hi = _mm512_load_pd(hi);
+  L.m = _mm512_load_si512(m), L.k = _mm512_load_si512(k);
+}
+
+// Where a reference point's fields lie, for the gathers: ReferencePoint<double>
+// is four doubles.
+static_assert(sizeof(ReferencePoint<double>) == 4 * sizeof(double) && offsetof(ReferencePoint<double>, Y) == 8 &&
+              offsetof(ReferencePoint<double>, r) == 16 && offsetof(ReferencePoint<double>, g) == 24);
+static_assert(sizeof(Stretch) % sizeof(double) == 0 && offsetof(Stretch, R) == 0);
+
+// Field `field` (in doubles) of the points at the lanes' indices in `at`
+// (in doubles from the first point); 0 in the lanes outside `in`.
+inline __m512d Gathered(__mmask8 in, __m512i at, const double* first, int field) {
+  return _mm512_mask_i64gather_pd(_mm512_setzero_pd(), in, at, first + field, 8);
+}
+
+// One iteration of every busy lane, as the scalar loop takes it: the
+// stretches it would take first, then the test and the step; true when a
+// lane ended or leaves (its masks say which).
 [[gnu::always_inline]] inline bool Iterate(const LaneConstants& c, Lanes& L) {
   const __m512d zero = c.zero;
   L.escaped = 0, L.undecided = 0, L.stayed = 0, L.leave = 0;
-  // Where the scalar loop would take a stretch before this iteration (its
-  // box holds dr = |δ| + E, as LengthUp has it, and N leaves room for the
-  // shortest), the lane leaves as it is.
-  if (L.stretches != nullptr && L.stretches->Starts(L.m)) {
-    const Stretch& s = L.stretches->At(StretchTable::kLowestLevel, L.m);
-    const __m512d dr = _mm512_add_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b))), L.E);
-    __mmask8 room = 0;
-    for (int j = 0; j < 8; ++j) {
-      if (c.N - (L.k0[j] + L.t) >= (std::int64_t{1} << StretchTable::kLowestLevel)) room = static_cast<__mmask8>(room | 1u << j);
+  // A lane owed a trap try before this test leaves as it is.
+  L.trap_owed = _mm512_mask_cmpge_epi64_mask(L.busy, L.k, L.next_trap);
+  __mmask8 busy = static_cast<__mmask8>(L.busy & ~L.trap_owed);
+  // The lanes the scalar loop would move by a stretch: at an index where
+  // one starts (StretchTable::Starts), with room for the shortest before
+  // N and dr = |δ| + E (LengthUp) inside its box, exactly what makes
+  // StretchTable::Longest find one.
+  if (L.stretches != nullptr && busy != 0) {
+    __mmask8 at = 0;
+    __m512d R = zero;
+    if (L.together) {
+      if (L.stretches->Starts(L.m_all)) {
+        at = busy;
+        R = _mm512_set1_pd(L.stretches->At(StretchTable::kLowestLevel, L.m_all).R);
+      }
+    } else {
+      const __m512i u = _mm512_sub_epi64(L.m, c.one);
+      at = _mm512_mask_testn_epi64_mask(busy, u, _mm512_set1_epi64((std::int64_t{1} << StretchTable::kLowestLevel) - 1));
+      if (at != 0) {
+        const __m512i i = _mm512_srli_epi64(u, StretchTable::kLowestLevel);
+        at = _mm512_mask_cmplt_epu64_mask(at, i, _mm512_set1_epi64(static_cast<std::int64_t>(L.stretches->LowestCount())));
+        if (at != 0) {
+          constexpr std::int64_t kStride = sizeof(Stretch) / sizeof(double);
+          R = Gathered(at, _mm512_mullo_epi64(i, _mm512_set1_epi64(kStride)),
+                       reinterpret_cast<const double*>(L.stretches->Lowest()), 0);
+        }
+      }
     }
-    L.leave = _mm512_mask_cmp_pd_mask(static_cast<__mmask8>(L.busy & room), dr, _mm512_set1_pd(s.R), _CMP_LE_OQ);
-    if (L.leave == L.busy) return true;
+    if (at != 0) {
+      const __mmask8 room = _mm512_mask_cmple_epi64_mask(
+          at, L.k, _mm512_set1_epi64(c.N - (std::int64_t{1} << StretchTable::kLowestLevel)));
+      const __m512d dr =
+          _mm512_add_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b))), L.E);
+      const __mmask8 take = _mm512_mask_cmp_pd_mask(room, dr, R, _CMP_LE_OQ);
+      if (take != 0) {
+        TakeStretches(c, L, take);
+        busy = static_cast<__mmask8>(L.busy & ~L.trap_owed);
+        const __mmask8 kept = L.busy;
+        L.busy = busy;
+        Regroup(L);
+        L.busy = kept;
+      }
+    }
   }
-  const __mmask8 busy = static_cast<__mmask8>(L.busy & ~L.leave);
-  const ReferencePoint<double>& P = L.orbit->At<double>(L.m);
-  const __m512d X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r), g = _mm512_set1_pd(P.g);
+  if (busy == 0) {
+    L.leave = L.trap_owed;
+    return true;
+  }
+  __m512d X, Y, r, g;
+  if (L.together) {
+    const ReferencePoint<double>& P = L.orbit->At<double>(L.m_all);
+    X = _mm512_set1_pd(P.X), Y = _mm512_set1_pd(P.Y), r = _mm512_set1_pd(P.r), g = _mm512_set1_pd(P.g);
+  } else {
+    const double* first = &L.orbit->At<double>(0).X;
+    const __m512i at = _mm512_slli_epi64(L.m, 2);
+    X = Gathered(busy, at, first, 0), Y = Gathered(busy, at, first, 1);
+    r = Gathered(busy, at, first, 2), g = Gathered(busy, at, first, 3);
+  }
   // ReadPointOf, LengthUp
   const __m512d x = _mm512_add_pd(X, L.a), y = _mm512_add_pd(Y, L.b);
   const __m512d w = _mm512_add_pd(r, _mm512_mul_pd(c.ulp, _mm512_add_pd(Abs(x), Abs(y))));
@@ -139,29 +215,24 @@ void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::si
     L.escaped = _mm512_mask_cmp_pd_mask(rest, down, _mm512_mul_pd(t, t), _CMP_GT_OQ);
     L.undecided = static_cast<__mmask8>(rest & ~L.escaped);
   }
-  __mmask8 go = stays;
-  if (L.t == L.t_stop) {  // the lanes at iteration N stay, and end
-    __mmask8 at_N = 0;
-    for (int j = 0; j < 8; ++j) {
-      if (L.k0[j] + L.t == c.N) at_N = static_cast<__mmask8>(at_N | 1u << j);
-    }
-    L.stayed = static_cast<__mmask8>(stays & at_N);
-    go = static_cast<__mmask8>(stays & ~at_N);
-  }
-  // Where the scalar loop rebases, or tries a trap, the lane leaves as it
-  // was before this iteration (its M not yet updated): the scalar loop
-  // takes it on.
+  // The lanes at iteration N stay, and end.
+  L.stayed = _mm512_mask_cmpeq_epi64_mask(stays, L.k, c.N_all);
+  __mmask8 go = static_cast<__mmask8>(stays & ~L.stayed);
+  // Where the scalar loop rebases, the lane leaves as it was before this
+  // iteration (its M not yet updated): the scalar loop takes it on.
   __mmask8 rebase = 0;
   if (go != 0) {
-    if (L.orbit->EndsAt(L.m) || L.t == L.t_trap) {
-      rebase = go;
-    } else {
-      const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
-      rebase = _mm512_mask_cmp_pd_mask(go, S, D, _CMP_LT_OQ);
+    __mmask8 ends = 0;  // EndsAt: the last point of a reference that does not come round
+    if (L.together) {
+      if (L.orbit->EndsAt(L.m_all)) ends = go;
+    } else if (L.orbit->wraps_to() < 0) {
+      ends = _mm512_mask_cmpeq_epi64_mask(go, L.m, L.last);
     }
+    const __m512d D = _mm512_add_pd(_mm512_mul_pd(L.a, L.a), _mm512_mul_pd(L.b, L.b));
+    rebase = static_cast<__mmask8>(ends | _mm512_mask_cmp_pd_mask(static_cast<__mmask8>(go & ~ends), S, D, _CMP_LT_OQ));
     go = static_cast<__mmask8>(go & ~rebase);
   }
-  L.leave = static_cast<__mmask8>(L.leave | rebase);
+  L.leave = static_cast<__mmask8>(L.trap_owed | rebase);
   if (c.closest) {
     // SquareUpper, SquareLower, where the test stayed and the lane stays.
     const __mmask8 keep = static_cast<__mmask8>(stays & ~rebase);
@@ -199,10 +270,19 @@ void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::si
     L.E = _mm512_mask_mov_pd(L.E, go, grown);
     L.a = _mm512_mask_mov_pd(L.a, go, a1);
     L.b = _mm512_mask_mov_pd(L.b, go, b1);
+    // After: the next index, or where a reference that comes round leads
+    // from its last point.
+    L.k = _mm512_mask_add_epi64(L.k, go, L.k, c.one);
+    if (L.together) {
+      L.m_all = L.orbit->After(L.m_all);
+      L.m = _mm512_mask_mov_epi64(L.m, go, _mm512_set1_epi64(L.m_all));
+    } else {
+      const __mmask8 round = _mm512_mask_cmpeq_epi64_mask(go, L.m, L.last);
+      L.m = _mm512_mask_add_epi64(L.m, go, L.m, c.one);
+      L.m = _mm512_mask_mov_epi64(L.m, round, L.wraps_to);
+    }
   }
-  if (go != L.busy) return true;
-  L.m = L.orbit->After(L.m), ++L.t;
-  return false;
+  return go != L.busy;
 }
 
 }  // namespace
@@ -210,7 +290,7 @@ void Take(Lanes& L, const LaneView& v, const PixelState<double>* starts, std::si
 // Two groups of eight lanes in turn, so that each one's chain of
 // operations waits less for its own results.
 void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::size_t n, PerturbedCount* out,
-                    std::vector<std::pair<std::size_t, PixelState<double>>>& left) {
+                    std::vector<LeftLane>& left, PixelState<double>* ends) {
   if (n == 0) return;
   // A pixel past N takes no iteration at all: it ends as it starts.
   if (std::any_of(starts, starts + n, [&](const PixelState<double>& s) { return s.k > v.N; })) {
@@ -220,15 +300,20 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
       if (starts[i].k > v.N) {
         out[i] = StayedCount(v.rule, v.N, starts[i].M_lo, starts[i].M_hi, v.bits);
         out[i].stretched = starts[i].stretched;
+        if (ends) ends[i] = starts[i];
       } else {
         kept.push_back(i), taken.push_back(starts[i]);
       }
     }
     std::vector<PerturbedCount> got(kept.size());
-    std::vector<std::pair<std::size_t, PixelState<double>>> went;
-    if (!kept.empty()) PerturbedLanes(v, taken.data(), taken.size(), got.data(), went);
-    for (std::size_t i = 0; i < kept.size(); ++i) out[kept[i]] = got[i];
-    for (auto& [i, state] : went) left.emplace_back(kept[i], state);
+    std::vector<PixelState<double>> ended(ends ? kept.size() : 0);
+    std::vector<LeftLane> went;
+    if (!kept.empty()) PerturbedLanes(v, taken.data(), taken.size(), got.data(), went, ends ? ended.data() : nullptr);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      out[kept[i]] = got[i];
+      if (ends) ends[kept[i]] = ended[i];
+    }
+    for (LeftLane& l : went) left.push_back({kept[l.pixel], l.state, l.trap_owed});
     return;
   }
   const LaneConstants c{_mm512_set1_pd(F::kUlp),
@@ -241,13 +326,15 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
                         _mm512_set1_pd(2),
                         _mm512_set1_pd(v.bounds.per_square),
                         _mm512_set1_pd(v.bounds.per_constant),
+                        _mm512_set1_epi64(v.N),
+                        _mm512_set1_epi64(1),
                         v.N,
                         v.rule == DeepRule::kConnset2};
   Lanes groups[2];
   std::size_t next = 0;
   for (Lanes& L : groups) {
-    L.busy = L.escaped = L.undecided = L.stayed = L.leave = 0;
-    if (next < n) Take(L, v, starts, n, next, v.N);
+    L.busy = L.escaped = L.undecided = L.stayed = L.leave = L.trap_owed = 0;
+    if (next < n) Take(L, v, starts, n, next);
   }
   UpwardRounding up;
   IterationPoll poll(*v.poll);
@@ -262,38 +349,39 @@ void PerturbedLanes(const LaneView& v, const PixelState<double>* starts, std::si
     // group has none left, give it the next pixels.
     for (Lanes& L : groups) {
       const __mmask8 ended = static_cast<__mmask8>(L.escaped | L.undecided | L.stayed | L.leave);
+      if (ended == 0) continue;  // went on: each lane's index and iteration moved on in Iterate
+      alignas(64) std::int64_t m[8], k[8];
+      _mm512_store_si512(m, L.m), _mm512_store_si512(k, L.k);
       for (int j = 0; j < 8; ++j) {
         if (!(ended >> j & 1)) continue;
-        PerturbedCount& o = out[L.pixel[j]];
-        const std::int64_t k = L.k0[j] + L.t;
+        const PixelState<double> state{L.orbit,       m[j],          k[j],          Lane(L.a, j),    Lane(L.b, j),
+                                       Lane(L.E, j),  L.p_of[j],     L.q_of[j],     L.pq_of[j],      L.per_step_of[j],
+                                       Lane(L.M_lo, j), Lane(L.M_hi, j), L.stretched[j]};
         if (L.leave >> j & 1) {
-          left.emplace_back(L.pixel[j],
-                            PixelState<double>{L.orbit, L.m, k, Lane(L.a, j), Lane(L.b, j), Lane(L.E, j),
-                                               Lane(L.p, j), Lane(L.q, j), Lane(L.pq, j), Lane(L.per_step, j),
-                                               Lane(L.M_lo, j), Lane(L.M_hi, j), L.stretched[j]});
+          left.push_back({L.pixel[j], state, (L.trap_owed >> j & 1) != 0});
           continue;
-        } else if (L.undecided >> j & 1) {
-          o = {std::nullopt, k};
+        }
+        PerturbedCount& o = out[L.pixel[j]];
+        if (L.undecided >> j & 1) {
+          o = {std::nullopt, k[j]};
         } else if (L.escaped >> j & 1) {
-          o = {v.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(k)};
+          o = {v.rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(k[j])};
         } else if (v.rule == DeepRule::kConnset2) {
           NearestRounding nearest;  // as the scalar loop's outcome has it
-          o = StayedCount(v.rule, v.N, Lane(L.M_lo, j), Lane(L.M_hi, j), v.bits);
+          o = StayedCount(v.rule, v.N, state.M_lo, state.M_hi, v.bits);
         } else {
           o = {0};
         }
         o.stretched = L.stretched[j];
+        if (ends) ends[L.pixel[j]] = state;
       }
-      if (ended == 0) continue;  // went on: its index and iteration moved on in Iterate
       L.busy = static_cast<__mmask8>(L.busy & ~ended);
       if (L.busy != 0) {
-        L.m = L.orbit->After(L.m), ++L.t;  // the others took their step
-        L.t_stop = StopOf(L, v.N);
-        L.t_trap = TrapStopOf(L);
+        Regroup(L);
       } else if (next < n) {
-        Take(L, v, starts, n, next, v.N);
+        Take(L, v, starts, n, next);
       }
-      L.escaped = L.undecided = L.stayed = L.leave = 0;
+      L.escaped = L.undecided = L.stayed = L.leave = L.trap_owed = 0;
     }
   }
 }

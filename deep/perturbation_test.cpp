@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -416,12 +418,42 @@ TEST(Perturbation, DoubleWordTierAlone) {
   }
 }
 
+// Bit for bit, the doubles by their bits.
+bool SameState(const PixelState<double>& x, const PixelState<double>& y) {
+  const auto same = [](double u, double v) { return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v); };
+  return x.orbit == y.orbit && x.m == y.m && x.k == y.k && x.stretched == y.stretched && same(x.a, y.a) &&
+         same(x.b, y.b) && same(x.E, y.E) && same(x.p, y.p) && same(x.q, y.q) && same(x.pq, y.pq) &&
+         same(x.per_step, y.per_step) && same(x.M_lo, y.M_lo) && same(x.M_hi, y.M_hi);
+}
+
 // The vector lanes against the scalar double loop on every view of the
-// table: the same count, or the same undecided iteration, for every pixel,
-// the whole view at once and in short runs.
+// table, and on views near a small copy where the lanes take stretch
+// after stretch and part: N cutting into them, N past several of the
+// trap's tries (which stretches step over), connset2's bounds of M, a
+// Julia set's two orbits. The same count, undecided iteration, stretched
+// tests and trap for every pixel, and the same state where it ended, bit
+// for bit, the whole view at once and in short runs.
 TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
   if (!HavePerturbedLanes()) GTEST_SKIP() << "no AVX-512 here";
-  for (const Case& c : Views()) {
+  std::vector<Case> cases = Views();
+  const auto with_N = [](DeepView view, std::int32_t N) {
+    view.N = N;
+    return view;
+  };
+  const auto Small = [](DeepView view) {
+    view.WX = 16, view.WY = 10;
+    return view;
+  };
+  const std::vector<Case> stretching = {
+      {"copy at 1e-46, N in the stretches", with_N(GlitchCrop(DeepRule::kConnset5), 24000)},
+      {"period-20 copy, trap's tries", Small(AroundNucleus(DeepRule::kConnset5, 128, 20, -1.99999, "3e-16", 1 << 18))},
+      {"period-20 copy, connset2, trap's tries", Small(AroundNucleus(DeepRule::kConnset2, 128, 20, -1.99999, "3e-16", 1 << 18))},
+      {"copy at 1e-46, N past the trap's tries", with_N(GlitchCrop(DeepRule::kConnset5), 275250)},
+      {"copy at 1e-46, connset2, N past the trap's tries", with_N(GlitchCrop(DeepRule::kConnset2), 275250)},
+      {"Julia gate, N past the trap's tries", with_N(JuliaGate(), 150000)},
+  };
+  cases.insert(cases.end(), stretching.begin(), stretching.end());
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PixelPlane plane(c.view);
     const PerturbationEngine engine(c.view, plane, false, c.view.WX / 2, c.view.WY / 2);
@@ -429,20 +461,34 @@ TEST(Perturbation, LanesAreTheScalarDoubleLoop) {
     for (int I = 0; I < c.view.WY; ++I) {
       for (int J = 0; J < c.view.WX; ++J) pixels.emplace_back(J, I);
     }
-    std::vector<PerturbedCount> lanes(pixels.size()), scalar(pixels.size());
-    engine.DoubleTier(pixels.data(), pixels.size(), lanes.data(), true);
-    engine.DoubleTier(pixels.data(), pixels.size(), scalar.data(), false);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      ASSERT_EQ(lanes[i].count, scalar[i].count) << i;
-      ASSERT_EQ(lanes[i].undecided_at, scalar[i].undecided_at) << i;
+    const size_t n = pixels.size();
+    std::vector<PerturbedCount> scalar(n);
+    std::vector<PixelState<double>> scalar_end(n);
+    engine.DoubleTier(pixels.data(), n, scalar.data(), false, scalar_end.data());
+    std::int64_t stretched = 0;
+    int trapped = 0;
+    for (const PerturbedCount& got : scalar) stretched += got.stretched, trapped += got.trapped;
+    const bool stretches = std::string(c.name).find("stretches") != std::string::npos ||
+                           std::string(c.name).find("trap's tries") != std::string::npos;
+    if (stretches) {
+      std::printf("  %-48s %lld tests stretched, %d pixels trapped\n", c.name, static_cast<long long>(stretched),
+                  trapped);
+      EXPECT_GT(stretched, 0);
     }
-    // Runs that leave lane groups part empty, or the second group idle.
-    for (size_t n : {1, 5, 9, 16, 23}) {
-      std::vector<PerturbedCount> some(n);
-      engine.DoubleTier(pixels.data() + 7, n, some.data(), true);
-      for (size_t i = 0; i < n; ++i) {
-        ASSERT_EQ(some[i].count, scalar[7 + i].count) << n << " " << i;
-        ASSERT_EQ(some[i].undecided_at, scalar[7 + i].undecided_at) << n << " " << i;
+    // Whole, and runs that leave lane groups part empty, or the second
+    // group idle.
+    for (auto [first, count] : {std::pair<size_t, size_t>{0, n}, {7, 1}, {7, 5}, {7, 9}, {7, 16}, {7, 23}}) {
+      if (first + count > n) continue;
+      std::vector<PerturbedCount> lanes(count);
+      std::vector<PixelState<double>> lanes_end(count);
+      engine.DoubleTier(pixels.data() + first, count, lanes.data(), true, lanes_end.data());
+      for (size_t i = 0; i < count; ++i) {
+        const PerturbedCount& want = scalar[first + i];
+        ASSERT_EQ(lanes[i].count, want.count) << count << " " << i;
+        ASSERT_EQ(lanes[i].undecided_at, want.undecided_at) << count << " " << i;
+        ASSERT_EQ(lanes[i].stretched, want.stretched) << count << " " << i;
+        ASSERT_EQ(lanes[i].trapped, want.trapped) << count << " " << i;
+        ASSERT_TRUE(SameState(lanes_end[i], scalar_end[first + i])) << count << " " << i;
       }
     }
   }
