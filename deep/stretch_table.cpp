@@ -202,7 +202,7 @@ std::size_t StretchTableIn<T>::BytesFor(std::int64_t points, bool closest, bool 
   // below, at most points/4 + points/8 stretches are held as made; with
   // keep_all every level from the steps is held, points + points/2.
   const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(points, 0));
-  const std::size_t kept = n / 2 * (sizeof(StretchIn<T>) + (closest ? sizeof(StretchClosenessIn<T>) : 0));
+  const std::size_t kept = n / 2 * (sizeof(StretchIn<T>) + sizeof(T) + (closest ? sizeof(StretchClosenessIn<T>) : 0));
   return kept + (keep_all ? n + n / 2 : n / 4 + n / 8 + 1) * sizeof(Made);
 }
 
@@ -245,10 +245,13 @@ StretchTableIn<T>::StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset,
   for (int k = first; !level.empty(); ++k) {
     if (k >= kLowestLevel) {
       levels_.resize(static_cast<size_t>(k) + 1);
+      radii_.resize(static_cast<size_t>(k) + 1);
       closeness_.resize(static_cast<size_t>(k) + 1);
       std::vector<StretchIn<T>>& kept = levels_.back();
+      std::vector<T>& radii = radii_.back();
       kept.resize(level.size());
-      for (std::size_t i = 0; i < level.size(); ++i) kept[i] = Kept<T>(level[i]);
+      radii.resize(level.size());
+      for (std::size_t i = 0; i < level.size(); ++i) kept[i] = Kept<T>(level[i]), radii[i] = kept[i].R;
       if (closest) {
         std::vector<StretchClosenessIn<T>>& near = closeness_.back();
         near.resize(level.size());
@@ -268,6 +271,7 @@ StretchTableIn<T>::StretchTableIn(const ReferenceOrbit& orbit, bool adds_offset,
   room.bytes += bytes - std::min(bytes, [&] {
     std::size_t b = 0;
     for (const auto& l : levels_) b += l.capacity() * sizeof(StretchIn<T>);
+    for (const auto& l : radii_) b += l.capacity() * sizeof(T);
     for (const auto& l : closeness_) b += l.capacity() * sizeof(StretchClosenessIn<T>);
     return b;
   }());

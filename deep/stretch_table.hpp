@@ -141,13 +141,15 @@ class StretchTableIn {
     const StretchIn<T>* best = nullptr;
     // A longer stretch's box lies inside its first half's: the boxes at m
     // shrink with the level, so the first that fails ends the search.
-    for (int k = kLowestLevel; k < static_cast<int>(levels_.size()); ++k) {
+    // The boxes' radii are read from arrays of their own, a few
+    // kilobytes where the stretches take a hundred times more, and only
+    // the stretch taken from the stretches themselves.
+    for (int k = kLowestLevel; k < static_cast<int>(radii_.size()); ++k) {
       if ((u & ((std::uint64_t{1} << k) - 1)) != 0 || (std::int64_t{1} << k) > most) break;
       const std::uint64_t i = u >> k;
-      if (i >= levels_[static_cast<size_t>(k)].size()) break;
-      const StretchIn<T>& s = levels_[static_cast<size_t>(k)][i];
-      if (!(dr <= s.R)) break;
-      best = &s, *level = k;
+      const std::vector<T>& R = radii_[static_cast<size_t>(k)];
+      if (i >= R.size() || !(dr <= R[i])) break;
+      best = &levels_[static_cast<size_t>(k)][i], *level = k;
     }
     return best;
   }
@@ -204,6 +206,7 @@ class StretchTableIn {
  private:
   bool made_ = false;
   std::vector<std::vector<StretchIn<T>>> levels_;  // from kLowestLevel; the lower ones empty
+  std::vector<std::vector<T>> radii_;              // each stretch's R, as levels_
   std::vector<std::vector<StretchClosenessIn<T>>> closeness_;  // connset2's, as levels_
   std::vector<std::vector<Made>> all_;  // keep_all: every level from 0
 };
