@@ -162,9 +162,7 @@ inline __m512d Gathered(__mmask8 in, __m512i at, const double* first, int field)
         const __m512i i = _mm512_srli_epi64(u, StretchTable::kLowestLevel);
         at = _mm512_mask_cmplt_epu64_mask(at, i, _mm512_set1_epi64(static_cast<std::int64_t>(L.stretches->LowestCount())));
         if (at != 0) {
-          constexpr std::int64_t kStride = sizeof(Stretch) / sizeof(double);
-          R = Gathered(at, _mm512_mullo_epi64(i, _mm512_set1_epi64(kStride)),
-                       reinterpret_cast<const double*>(L.stretches->Lowest()), 0);
+          R = Gathered(at, i, L.stretches->LowestRadii(), 0);
         }
       }
     }

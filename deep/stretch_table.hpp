@@ -159,12 +159,10 @@ class StretchTableIn {
     return m >= 1 && ((m - 1) & ((std::int64_t{1} << kLowestLevel) - 1)) == 0 && levels_.size() > kLowestLevel &&
            static_cast<std::uint64_t>(m - 1) >> kLowestLevel < levels_[kLowestLevel].size();
   }
-  // The stretches of level kLowestLevel, the i-th from index
+  // The radii of the stretches of level kLowestLevel, the i-th from index
   // 2^kLowestLevel·i + 1, and how many there are (0 where none): what
   // Starts and the first test of Longest read, for the lanes' gathers.
-  const StretchIn<T>* Lowest() const {
-    return levels_.size() > kLowestLevel ? levels_[kLowestLevel].data() : nullptr;
-  }
+  const T* LowestRadii() const { return radii_.size() > kLowestLevel ? radii_[kLowestLevel].data() : nullptr; }
   std::size_t LowestCount() const { return levels_.size() > kLowestLevel ? levels_[kLowestLevel].size() : 0; }
   const StretchIn<T>& At(int level, std::int64_t m) const {
     return levels_[static_cast<size_t>(level)][static_cast<size_t>(m - 1) >> level];
