@@ -47,16 +47,6 @@ void DoubleBounds(mpfr_srcptr v, double& lo, double& hi) {
 
 }  // namespace
 
-UpperBound RoundingOf(mpfr_srcptr v, int ternary, mpfr_exp_t emin) {
-  if (ternary == 0) return {};
-  if (!mpfr_number_p(v)) return UpperBound::Infinite();
-  if (mpfr_zero_p(v)) return UpperBound::PowerOfTwo(emin - 1);
-  const mpfr_exp_t e = mpfr_get_exp(v);
-  // 2^(e−p) + 2^(emin−1) ≤ 2^emin, e − p ≤ emin − 1 here.
-  if (e <= emin + 1) return UpperBound::PowerOfTwo(emin);
-  return UpperBound::PowerOfTwo(e - mpfr_get_prec(v));
-}
-
 ComplexBall::ComplexBall(mpfr_prec_t bits)
     : x_(bits), y_(bits), r_out_(64), X2_(bits), Y2_(bits), t_(bits), u_(bits), bound_(64), emin_(mpfr_get_emin()) {
   mpfr_set_zero(x_, 1), mpfr_set_zero(y_, 1);
@@ -64,9 +54,10 @@ ComplexBall::ComplexBall(mpfr_prec_t bits)
 
 // |z − (x, y)| ≤ |ex| + |ey| for the two roundings.
 void ComplexBall::Set(mpq_srcptr qx, mpq_srcptr qy) {
-  r_ = {};
-  Round(r_, x_, mpfr_set_q(x_, qx, MPFR_RNDN));
-  Round(r_, y_, mpfr_set_q(y_, qy, MPFR_RNDN));
+  RoundingSum r;
+  Round(r, x_, mpfr_set_q(x_, qx, MPFR_RNDN));
+  Round(r, y_, mpfr_set_q(y_, qy, MPFR_RNDN));
+  r_ = r.Bound();
 }
 
 void ComplexBall::SetDisk(const ComplexBall& o, mpfr_srcptr radius) {
@@ -91,9 +82,10 @@ bool ComplexBall::Within(const ComplexBall& outer) const {
 // x² and y² as the step takes them, and outward bounds of their sum in
 // doubles, each sum within one spacing of its own.
 void ComplexBall::Squares() {
-  e2_ = {};
-  Round(e2_, X2_, mpfr_sqr(X2_, x_, MPFR_RNDN));
-  Round(e2_, Y2_, mpfr_sqr(Y2_, y_, MPFR_RNDN));
+  RoundingSum e2;
+  Round(e2, X2_, mpfr_sqr(X2_, x_, MPFR_RNDN));
+  Round(e2, Y2_, mpfr_sqr(Y2_, y_, MPFR_RNDN));
+  e2_ = e2.Bound();
   double x_lo, x_hi, y_lo, y_hi;
   DoubleBounds(X2_, x_lo, x_hi);
   DoubleBounds(Y2_, y_lo, y_hi);
@@ -101,6 +93,7 @@ void ComplexBall::Squares() {
   s_lo_ = Down(x_lo + y_lo);
   // |m|² ≤ X2 + Y2 + e2.
   m_up_ = Sqrt(UpperBound::OfDouble(s_hi_) + e2_);
+  growth_ = (m_up_.Twice() + r_) * r_;
 }
 
 // With |m|² within e2 of S = X2 + Y2, and m_up ≥ |m|: every z of the ball
@@ -111,8 +104,7 @@ ComplexBall::Side ComplexBall::QuickSide(unsigned long L) {
   Squares();
   quick_lo_ = -kInf;
   if (!mpfr_number_p(x_) || !mpfr_number_p(y_)) return Side::kUnknown;
-  const UpperBound twice_m = m_up_.Twice();
-  const double growth = ((twice_m + r_) * r_ + e2_).DoubleUp(), shrink = (twice_m * r_ + e2_).DoubleUp();
+  const double growth = (growth_ + e2_).DoubleUp(), shrink = (m_up_.Twice() * r_ + e2_).DoubleUp();
   quick_lo_ = Down(s_lo_ - shrink);
   const double limit = static_cast<double>(L);
   if (quick_lo_ > limit) return Side::kAbove;
@@ -128,12 +120,11 @@ void ComplexBall::SquareBounds(mpfr_ptr lo, mpfr_ptr hi) {
 // The same bounds as QuickSide's, S taken at the ball's bits and the
 // rest exactly from its UpperBounds (rounded up where MPFR's range ends).
 void ComplexBall::FullBounds(mpfr_ptr lo, mpfr_ptr hi) {
-  const UpperBound twice_m = m_up_.Twice();
   mpfr_add(hi, X2_, Y2_, MPFR_RNDU);
-  ((twice_m + r_) * r_ + e2_).To(bound_);
+  (growth_ + e2_).To(bound_);
   mpfr_add(hi, hi, bound_, MPFR_RNDU);
   mpfr_add(lo, X2_, Y2_, MPFR_RNDD);
-  (twice_m * r_ + e2_).To(bound_);
+  (m_up_.Twice() * r_ + e2_).To(bound_);
   mpfr_sub(lo, lo, bound_, MPFR_RNDD);
   if (mpfr_sgn(lo) < 0) mpfr_set_zero(lo, 1);
 }
@@ -141,13 +132,13 @@ void ComplexBall::FullBounds(mpfr_ptr lo, mpfr_ptr hi) {
 // (m + e)² + (c + f) − (m² + c) = 2me + e² + f: within (2|m| + r)·r + r_c,
 // |m| ≤ m_up; and the six roundings of the midpoint's step.
 void ComplexBall::StepSquarePlus(const ComplexBall& c) {
-  UpperBound rounding = e2_;
+  RoundingSum rounding;
   mpfr_mul_2ui(t_, x_, 1, MPFR_RNDN);  // exact
   Round(rounding, u_, mpfr_mul(u_, t_, y_, MPFR_RNDN));
   Round(rounding, y_, mpfr_add(y_, u_, c.y_, MPFR_RNDN));
   Round(rounding, t_, mpfr_sub(t_, X2_, Y2_, MPFR_RNDN));
   Round(rounding, x_, mpfr_add(x_, t_, c.x_, MPFR_RNDN));
-  r_ = (m_up_.Twice() + r_) * r_ + rounding + c.r_;
+  r_ = growth_ + (e2_ + rounding.Bound()) + c.r_;
 }
 
 }  // namespace fx

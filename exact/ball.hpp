@@ -37,11 +37,30 @@ namespace fx {
 // a bound needs few bits.
 inline constexpr mpfr_prec_t kRadiusBits = 32;
 
-// The bound of one rounding to nearest into v, as above: nothing where
-// `ternary` says the result was exact. `emin` is the exponent range's
-// bottom (mpfr_get_emin, asked once a ball: a call through the library's
+// The bounds of roundings to nearest, as above, summed: nothing for one
+// whose `ternary` says it was exact. `emin` is the exponent range's bottom
+// (mpfr_get_emin, asked once a ball: a call through the library's
 // thread-local state).
-UpperBound RoundingOf(mpfr_srcptr v, int ternary, mpfr_exp_t emin);
+class RoundingSum {
+ public:
+  void Add(mpfr_srcptr v, int ternary, mpfr_exp_t emin) {
+    if (ternary == 0) return;
+    if (!mpfr_number_p(v)) {
+      infinite_ = true;
+    } else if (mpfr_zero_p(v)) {
+      sum_.Add(emin - 1);
+    } else {
+      const mpfr_exp_t e = mpfr_get_exp(v);
+      // 2^(e−p) + 2^(emin−1) ≤ 2^emin, e − p ≤ emin − 1 here.
+      sum_.Add(e <= emin + 1 ? emin : e - mpfr_get_prec(v));
+    }
+  }
+  UpperBound Bound() const { return infinite_ ? UpperBound::Infinite() : sum_.Bound(); }
+
+ private:
+  PowerSum sum_;
+  bool infinite_ = false;
+};
 
 class ComplexBall {
  public:
@@ -90,15 +109,14 @@ class ComplexBall {
   // x², y² to nearest, their roundings' bound e2, bounds of their sum in
   // doubles and m_up ≥ |m|.
   void Squares();
-  void Round(UpperBound& to, mpfr_srcptr v, int ternary) const {
-    if (ternary != 0) to = to + RoundingOf(v, ternary, emin_);
-  }
+  void Round(RoundingSum& to, mpfr_srcptr v, int ternary) const { to.Add(v, ternary, emin_); }
 
   BigReal x_, y_;
   UpperBound r_;
   mutable BigReal r_out_;
   BigReal X2_, Y2_, t_, u_, bound_;
-  UpperBound e2_, m_up_;
+  // e2_ and m_up_, and (2·m_up + r)·r, from Squares.
+  UpperBound e2_, m_up_, growth_;
   double s_lo_ = 0, s_hi_ = 0, quick_lo_ = 0;
   mpfr_exp_t emin_;
 };

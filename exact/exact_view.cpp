@@ -7,6 +7,7 @@
 #include "deep/orbit/view_bounds.hpp"
 #include "exact/exact_count.hpp"
 #include "exact/exact_witness.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 namespace {
@@ -142,8 +143,22 @@ void ExactView::MakeEngine(std::optional<PerturbationEngine>& into, mpfr_prec_t 
   ExactReal rx, ry;
   mpfr_get_q(rx.get(), ref_x);
   mpfr_get_q(ry.get(), ref_y);
-  for (const ExactReal& x0 : plane_.x0) in.column.push_back(OffsetOfExact(x0.get(), rx.get(), B + 64));
-  for (const ExactReal& y0 : plane_.y0) in.row.push_back(OffsetOfExact(y0.get(), ry.get(), B + 64));
+  // Each a rational difference and its rounding, some microseconds: a
+  // view's thousand of them on every core.
+  const size_t columns = plane_.x0.size(), lines = plane_.y0.size();
+  in.column.resize(columns);
+  in.row.resize(lines);
+  constexpr size_t kEach = 32;
+  ForEachTaskOnCores(static_cast<int>((columns + lines + kEach - 1) / kEach), AllCores(), [&](int task) {
+    const size_t first = static_cast<size_t>(task) * kEach, end = std::min(first + kEach, columns + lines);
+    for (size_t i = first; i < end; ++i) {
+      if (i < columns) {
+        in.column[i] = OffsetOfExact(plane_.x0[i].get(), rx.get(), B + 64);
+      } else {
+        in.row[i - columns] = OffsetOfExact(plane_.y0[i - columns].get(), ry.get(), B + 64);
+      }
+    }
+  });
   in.witness = [this, B](int J, int I) {
     return ExactWitness(plane_.rule,
                         StartOf(plane_.rule, plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)],

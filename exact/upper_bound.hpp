@@ -30,17 +30,26 @@ inline double NextDown(double v) { return -NextUp(-v); }
 inline double TwoTo(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52); }
 
 class UpperBound {
+  friend class PowerSum;
+
  public:
   constexpr UpperBound() = default;
   static UpperBound Infinite() { return {std::numeric_limits<double>::infinity(), 0}; }
   static UpperBound PowerOfTwo(std::int64_t e) { return Normal(1.0, e); }
-  // A double's own value, exactly (d ≥ 0, finite or +∞).
+  // A double's own value, exactly (d ≥ 0, finite or +∞): a normal one's
+  // exponent and significand from its bits.
   static UpperBound OfDouble(double d) {
     if (!(d > 0)) return {};
     if (std::isinf(d)) return Infinite();
-    int e = 0;
-    const double m = std::frexp(d, &e);  // exact: [0.5, 1)
-    return Normal(2 * m, e - 1);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) {  // below the normal range
+      int e = 0;
+      const double m = std::frexp(d, &e);  // exact: [0.5, 1)
+      return Normal(2 * m, e - 1);
+    }
+    return {std::bit_cast<double>((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52)),
+            biased - 1023};
   }
   // At least |v|, of any precision (+∞ where v is not a number).
   static UpperBound Of(mpfr_srcptr v) {
@@ -129,6 +138,28 @@ class UpperBound {
 
   double m_ = 0;
   std::int64_t e_ = 0;
+};
+
+// A sum of powers of two 2^e, bounded above without an UpperBound
+// addition each: the largest exponent so far, and the sum of the terms
+// over that power in a double, each addition rounded up. A term more than
+// 2^1000 below the largest is taken as 2^-1000 of it, more than it is.
+class PowerSum {
+ public:
+  void Add(std::int64_t e) {
+    if (sum_ == 0 || e > top_) {
+      sum_ = sum_ == 0 ? 0 : sum_ * Below(top_ - e);
+      top_ = e;
+    }
+    sum_ = NextUp(sum_ + Below(e - top_));
+  }
+  UpperBound Bound() const { return sum_ == 0 ? UpperBound{} : UpperBound::Normal(sum_, top_); }
+
+ private:
+  // 2^d for d ≤ 0, or 2^-1000 where that is smaller.
+  static double Below(std::int64_t d) { return d >= -1000 ? TwoTo(static_cast<int>(d)) : 0x1p-1000; }
+  double sum_ = 0;
+  std::int64_t top_ = 0;
 };
 
 }  // namespace fx

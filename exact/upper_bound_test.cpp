@@ -34,14 +34,14 @@ UpperBound Of(double m, long e) {
   return UpperBound::Of(v);
 }
 
-// got ≥ want, and got ≤ want·(1 + 2^-50): a bound, and a tight one.
-void ExpectTightAbove(const UpperBound& got, const ExactReal& want) {
+// got ≥ want, and got ≤ want·(1 + 2^-loose): a bound, and a tight one.
+void ExpectTightAbove(const UpperBound& got, const ExactReal& want, int loose = 50) {
   ASSERT_FALSE(got.infinite());
   const ExactReal g = Exactly(got);
   EXPECT_TRUE(g >= want);
   ExactReal slack;
   mpq_set_ui(slack.get(), 1, 1);
-  mpq_div_2exp(slack.get(), slack.get(), 50);
+  mpq_div_2exp(slack.get(), slack.get(), static_cast<mp_bitcnt_t>(loose));
   EXPECT_TRUE(g <= want + want * slack);
 }
 
@@ -121,6 +121,27 @@ TEST(UpperBound, FromAndToMpfr) {
   EXPECT_TRUE(UpperBound::Of(v).zero());
   mpfr_set_nan(v);
   EXPECT_TRUE(UpperBound::Of(v).infinite());
+}
+
+// Sums of powers of two in any order, the largest first or last, with
+// gaps at the double's last bit, past it and past 2^1000.
+TEST(PowerSum, HoldsTheSumTightly) {
+  const std::vector<std::vector<std::int64_t>> cases = {
+      {0}, {0, 0, 0, 0, 0, 0}, {-3, 5, 5, -3}, {0, -52, -53, -54}, {-54, -53, -52, 0},
+      {100, -900, -1100, 99}, {-5000, -3000, 0, -1001}, {7, -1000000, 7, 6}};
+  for (const auto& exponents : cases) {
+    PowerSum sum;
+    ExactReal exact;
+    for (std::int64_t e : exponents) {
+      sum.Add(e);
+      exact = exact + Exactly(UpperBound::PowerOfTwo(e));
+    }
+    SCOPED_TRACE(testing::Message() << exponents.size() << " terms from 2^" << exponents.front());
+    // Each addition rounded up by up to two of the sum's last bits, and
+    // the terms 2^1000 below the largest taken as 2^-1000 of it.
+    ExpectTightAbove(sum.Bound(), exact, 48);
+  }
+  EXPECT_TRUE(PowerSum().Bound().zero());
 }
 
 TEST(UpperBound, NextDoubles) {
