@@ -24,7 +24,7 @@ void DoubleBounds(mpfr_srcptr v, double& lo, double& hi) {
     lo = hi = 0;
     return;
   }
-  if (!mpfr_number_p(v)) {
+  if (!IsNumber(v)) {
     lo = 0, hi = kInf;
     return;
   }
@@ -103,7 +103,7 @@ void ComplexBall::Squares() {
 ComplexBall::Side ComplexBall::QuickSide(unsigned long L) {
   Squares();
   quick_lo_ = -kInf;
-  if (!mpfr_number_p(x_) || !mpfr_number_p(y_)) return Side::kUnknown;
+  if (!IsNumber(x_) || !IsNumber(y_)) return Side::kUnknown;
   const double growth = (growth_ + e2_).DoubleUp(), shrink = (m_up_.Twice() * r_ + e2_).DoubleUp();
   quick_lo_ = Down(s_lo_ - shrink);
   const double limit = static_cast<double>(L);

@@ -45,7 +45,7 @@ class RoundingSum {
  public:
   void Add(mpfr_srcptr v, int ternary, mpfr_exp_t emin) {
     if (ternary == 0) return;
-    if (!mpfr_number_p(v)) {
+    if (!IsNumber(v)) {
       infinite_ = true;
     } else if (mpfr_zero_p(v)) {
       sum_.Add(emin - 1);

@@ -17,6 +17,10 @@
 
 namespace fx {
 
+// mpfr_number_p without the call (NaN and ±∞ are read from the exponent
+// field, as the library's own macros read it).
+inline bool IsNumber(mpfr_srcptr v) { return !mpfr_nan_p(v) && !mpfr_inf_p(v); }
+
 // The doubles next to v, above and below (v itself where it is already
 // that end, or not a number): without a call into the library.
 inline double NextUp(double v) {
@@ -54,7 +58,7 @@ class UpperBound {
   // At least |v|, of any precision (+∞ where v is not a number).
   static UpperBound Of(mpfr_srcptr v) {
     if (mpfr_zero_p(v)) return {};
-    if (!mpfr_number_p(v)) return Infinite();
+    if (!IsNumber(v)) return Infinite();
     long e = 0;
     const double d = mpfr_get_d_2exp(&e, v, MPFR_RNDA);  // |d| in [0.5, 1], |d|·2^e ≥ |v|
     return Normal(2 * std::fabs(d), static_cast<std::int64_t>(e) - 1);
