@@ -33,8 +33,9 @@
 
 namespace fx {
 
-// The precision radii are handed over in by MPFR values (r(), DistanceUp):
-// a bound needs few bits.
+// The precision of the MPFR numbers that carry distances between balls
+// and the radii of the disks a look for a cycle tries (DistanceUp,
+// SetDisk): a bound needs few bits.
 inline constexpr mpfr_prec_t kRadiusBits = 32;
 
 // The bounds of roundings to nearest, as above, summed: nothing for one
