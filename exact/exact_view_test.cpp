@@ -101,9 +101,9 @@ TEST(ExactView, FastPathIsTheSlowTier) {
   }
 }
 
-// A first reference at fewer bits than tell the pixels apart leaves every
-// pixel of a deep view by a minibrot (glitch_test_1's, 32 × 20): past the
-// slow tier's share they go to the reference at raised bits. Each count,
+// A first reference at fewer bits than tell the pixels apart (128 of 139)
+// leaves every pixel of a deep view by glitch_test_1's minibrot, 32 × 20:
+// past the slow tier's share they go to the reference at raised bits. Each count,
 // whichever took it, is that of the view with the raised reference alone
 // and, on a sample, the slow tier's alone.
 TEST(ExactView, RaisedReferenceTakesWhatTheFirstLeaves) {
@@ -113,6 +113,8 @@ TEST(ExactView, RaisedReferenceTakesWhatTheFirstLeaves) {
   const ExactPlane plane = PlaneOf(v);
   ExactView coarse(plane, DeepWay::kPerturbation, {}, -30), fine(plane, DeepWay::kPerturbation, {}, kRaisedExtra);
   const ExactView slow(plane, DeepWay::kDirect);
+  const ViewExponents e = ExponentsOf(plane);
+  ASSERT_LT(coarse.reference_bits(), BitsToTellApart(e.largest, *e.finest));
   coarse.CountWhole({}, 4);
   fine.CountWhole({}, 4);
   EXPECT_GT(coarse.raised_pixels(), static_cast<std::int64_t>(plane.x0.size() * plane.y0.size() / 2));
