@@ -7,7 +7,8 @@
 // tip c = i 1e-100 wide, N = 50000) and public locations (deep_views.txt
 // beside this file). Counters: "exact_s" and "bits+D_s" the times;
 // "bits+D_same" 1 where that picture's counts are the exact one's;
-// "slow_pct" the share of pixels left to the slow tier; "bits_needed".
+// "slow_pct" the share of pixels left to the slow tier, "raised_pct" that
+// given to the reference at raised bits; "bits_needed".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,7 +93,7 @@ void SideBySide(benchmark::State& state, const Location& l) {
     // lesser.
     std::vector<DirectCount> counts(b.plane.x0.size() * b.plane.y0.size());
     double exact_s = 0;
-    std::int64_t slow = 0;
+    std::int64_t slow = 0, raised = 0;
     auto run_exact = [&] {
       const double t0 = Seconds();
       ExactView exact(b.plane, DeepWay::kPerturbation);
@@ -100,6 +101,7 @@ void SideBySide(benchmark::State& state, const Location& l) {
       const double t = Seconds() - t0;
       exact_s = exact_s == 0 ? t : std::min(exact_s, t);
       slow = exact.slow_pixels();
+      raised = exact.raised_pixels();
       for (size_t I = 0; I < b.plane.y0.size(); ++I) {
         exact.Row(static_cast<int>(I), 0, std::span<DirectCount>(&counts[I * b.plane.x0.size()], b.plane.x0.size()),
                   {});
@@ -120,6 +122,7 @@ void SideBySide(benchmark::State& state, const Location& l) {
     state.SetIterationTime(exact_s);
     state.counters["exact_s"] = exact_s;
     state.counters["slow_pct"] = 100.0 * static_cast<double>(slow) / static_cast<double>(counts.size());
+    state.counters["raised_pct"] = 100.0 * static_cast<double>(raised) / static_cast<double>(counts.size());
     state.counters["bits_needed"] = static_cast<double>(needed);
   }
 }

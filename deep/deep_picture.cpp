@@ -302,6 +302,12 @@ DeepCounts CountWithEngine(const PerturbationEngine& engine, int WX, int WY,
   return CountShared(engine.usable() ? &engine : nullptr, Pixels(WX, WY), threads, poll, slow);
 }
 
+DeepCounts CountWithEngine(const PerturbationEngine& engine, const std::vector<std::pair<int, int>>& pixels,
+                           const std::function<DirectCount(int J, int I)>& slow, const std::function<void()>& poll,
+                           int threads) {
+  return CountShared(engine.usable() ? &engine : nullptr, Pixels(pixels), threads, poll, slow);
+}
+
 DeepCounts CountDeepView(const DeepView& view, DeepWay way, int threads) {
   return *CountPlanePixels(view, PixelPlane(view), way, Pixels(view.WX, view.WY), threads, {}, false);
 }

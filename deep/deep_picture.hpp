@@ -64,5 +64,9 @@ std::optional<DeepCounts> CountDeepFrame(const DeepView& view, const PixelPlane&
 DeepCounts CountWithEngine(const PerturbationEngine& engine, int WX, int WY,
                            const std::function<DirectCount(int J, int I)>& slow, const std::function<void()>& poll,
                            int threads = 0);
+// The same for the pixels listed, their counts in that order.
+DeepCounts CountWithEngine(const PerturbationEngine& engine, const std::vector<std::pair<int, int>>& pixels,
+                           const std::function<DirectCount(int J, int I)>& slow, const std::function<void()>& poll,
+                           int threads = 0);
 
 }  // namespace fx

@@ -1,42 +1,69 @@
 #include "exact/ball.hpp"
 
-namespace fx {
+#include <cmath>
+#include <limits>
 
-void AddRounding(mpfr_ptr to, mpfr_srcptr v, int ternary, mpfr_ptr scratch, mpfr_exp_t emin) {
-  if (ternary == 0) return;
-  if (mpfr_inf_p(v) || mpfr_nan_p(v)) {
-    mpfr_set_inf(to, 1);
+namespace fx {
+namespace {
+
+static_assert(GMP_NUMB_BITS == 64, "a significand's limbs are whole 64-bit words");
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// The doubles next to a correctly rounded result: the exact value lies
+// between them.
+double Up(double v) { return NextUp(v); }
+double Down(double v) { return NextDown(v); }
+
+// Doubles lo ≤ v ≤ hi of a number v ≥ 0, from its
+// exponent and the top 53 bits of its significand (its top limb, whose
+// top bit is set): v = 0.d·2^e with d's first 53 bits t, so that
+// t·2^(e−53) ≤ v < (t + 1)·2^(e−53). Past the doubles' comfortable range
+// the bounds are powers of two beyond v.
+void DoubleBounds(mpfr_srcptr v, double& lo, double& hi) {
+  if (mpfr_zero_p(v)) {
+    lo = hi = 0;
     return;
   }
-  if (mpfr_zero_p(v)) {
-    mpfr_set_ui_2exp(scratch, 1, emin - 1, MPFR_RNDU);
-  } else {
-    const mpfr_exp_t e = mpfr_get_exp(v);
-    mpfr_set_ui_2exp(scratch, 1, e - mpfr_get_prec(v), MPFR_RNDU);
-    // 2^(e−p) + 2^(emin−1) ≤ 2^emin, e − p ≤ emin − 1 here.
-    if (e <= emin + 1) mpfr_set_ui_2exp(scratch, 1, emin, MPFR_RNDU);
+  if (!IsNumber(v)) {
+    lo = 0, hi = kInf;
+    return;
   }
-  mpfr_add(to, to, scratch, MPFR_RNDU);
+  const mpfr_exp_t e = mpfr_get_exp(v);
+  if (e > 960) {
+    lo = TwoTo(959), hi = kInf;  // v ≥ 2^(e−1)
+    return;
+  }
+  if (e < -960) {
+    lo = 0, hi = TwoTo(-960);
+    return;
+  }
+  const mp_limb_t* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v));
+  const std::size_t n = static_cast<std::size_t>((mpfr_get_prec(v) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+  const std::uint64_t t = static_cast<std::uint64_t>(limbs[n - 1]) >> (GMP_NUMB_BITS - 53);
+  const double scale = TwoTo(static_cast<int>(e)) * 0x1p-53;  // exact: e ≥ −960
+  lo = static_cast<double>(t) * scale;        // t < 2^53: exact, and so the products
+  hi = static_cast<double>(t + 1) * scale;
 }
 
+}  // namespace
+
 ComplexBall::ComplexBall(mpfr_prec_t bits)
-    : x_(bits), y_(bits), r_(kRadiusBits), X2_(bits), Y2_(bits), e2_(kRadiusBits), t_(bits), u_(bits),
-      rounding_(kRadiusBits), growth_(kRadiusBits), shrink_(kRadiusBits), m_up_(kRadiusBits), bound_(kRadiusBits),
-      emin_(mpfr_get_emin()) {
-  mpfr_set_zero(x_, 1), mpfr_set_zero(y_, 1), mpfr_set_zero(r_, 1);
+    : x_(bits), y_(bits), r_out_(64), X2_(bits), Y2_(bits), t_(bits), u_(bits), bound_(64), emin_(mpfr_get_emin()) {
+  mpfr_set_zero(x_, 1), mpfr_set_zero(y_, 1);
 }
 
 // |z − (x, y)| ≤ |ex| + |ey| for the two roundings.
 void ComplexBall::Set(mpq_srcptr qx, mpq_srcptr qy) {
-  mpfr_set_zero(r_, 1);
-  Round(r_, x_, mpfr_set_q(x_, qx, MPFR_RNDN));
-  Round(r_, y_, mpfr_set_q(y_, qy, MPFR_RNDN));
+  RoundingSum r;
+  Round(r, x_, mpfr_set_q(x_, qx, MPFR_RNDN));
+  Round(r, y_, mpfr_set_q(y_, qy, MPFR_RNDN));
+  r_ = r.Bound();
 }
 
 void ComplexBall::SetDisk(const ComplexBall& o, mpfr_srcptr radius) {
   mpfr_set(x_, o.x_, MPFR_RNDN);  // exact: the same precision
   mpfr_set(y_, o.y_, MPFR_RNDN);
-  mpfr_set(r_, radius, MPFR_RNDU);
+  r_ = UpperBound::Of(radius);
 }
 
 void ComplexBall::DistanceUp(mpfr_ptr to, const ComplexBall& o) const {
@@ -49,54 +76,69 @@ void ComplexBall::DistanceUp(mpfr_ptr to, const ComplexBall& o) const {
 bool ComplexBall::Within(const ComplexBall& outer) const {
   BigReal d(kRadiusBits);
   DistanceUp(d, outer);
-  mpfr_add(d, d, r_, MPFR_RNDU);
-  return mpfr_number_p(d) && mpfr_lessequal_p(d, outer.r_);
+  return mpfr_number_p(d) && UpperBound::Of(d) + r_ <= outer.r_;
 }
 
-// With |m|² within e2 of S = X2 + Y2, and m_up ≥ |m| (S + e2's root, a few
-// bits, rounded up): every z of the ball has |z| ≤ |m| + r, so
-// |z|² ≤ |m|² + (2|m| + r)·r ≤ S + e2 + (2·m_up + r)·r; and |z| ≥ |m| − r,
-// so |z|² ≥ |m|² − 2|m|·r ≥ S − e2 − 2·m_up·r (0 where that is below: then
-// |m| may be below r). Only S is taken at the ball's bits, the rest at the
-// radius's: no root or square of the midpoint at its precision.
+// x² and y² as the step takes them, and outward bounds of their sum in
+// doubles, each sum within one spacing of its own.
+void ComplexBall::Squares() {
+  RoundingSum e2;
+  Round(e2, X2_, mpfr_sqr(X2_, x_, MPFR_RNDN));
+  Round(e2, Y2_, mpfr_sqr(Y2_, y_, MPFR_RNDN));
+  e2_ = e2.Bound();
+  double x_lo, x_hi, y_lo, y_hi;
+  DoubleBounds(X2_, x_lo, x_hi);
+  DoubleBounds(Y2_, y_lo, y_hi);
+  s_hi_ = Up(x_hi + y_hi);
+  s_lo_ = Down(x_lo + y_lo);
+  // |m|² ≤ X2 + Y2 + e2.
+  m_up_ = Sqrt(UpperBound::OfDouble(s_hi_) + e2_);
+  growth_ = (m_up_.Twice() + r_) * r_;
+}
+
+// With |m|² within e2 of S = X2 + Y2, and m_up ≥ |m|: every z of the ball
+// has |z| ≤ |m| + r, so |z|² ≤ |m|² + (2|m| + r)·r ≤ S + e2 + (2·m_up + r)·r;
+// and |z| ≥ |m| − r, so |z|² ≥ |m|² − 2|m|·r ≥ S − e2 − 2·m_up·r (a bound
+// below 0 where |m| may be below r).
+ComplexBall::Side ComplexBall::QuickSide(unsigned long L) {
+  Squares();
+  quick_lo_ = -kInf;
+  if (!IsNumber(x_) || !IsNumber(y_)) return Side::kUnknown;
+  const double growth = (growth_ + e2_).DoubleUp(), shrink = (m_up_.Twice() * r_ + e2_).DoubleUp();
+  quick_lo_ = Down(s_lo_ - shrink);
+  const double limit = static_cast<double>(L);
+  if (quick_lo_ > limit) return Side::kAbove;
+  if (Up(s_hi_ + growth) <= limit) return Side::kWithin;
+  return Side::kUnknown;
+}
+
 void ComplexBall::SquareBounds(mpfr_ptr lo, mpfr_ptr hi) {
-  mpfr_set_zero(e2_, 1);
-  Round(e2_, X2_, mpfr_sqr(X2_, x_, MPFR_RNDN));
-  Round(e2_, Y2_, mpfr_sqr(Y2_, y_, MPFR_RNDN));
-  // m_up, kept for the step that follows.
-  mpfr_add(m_up_, X2_, Y2_, MPFR_RNDU);
-  mpfr_add(m_up_, m_up_, e2_, MPFR_RNDU);
-  mpfr_sqrt(m_up_, m_up_, MPFR_RNDU);
-  // What the radius and the squares' roundings add above and take below.
-  mpfr_mul_2ui(growth_, m_up_, 1, MPFR_RNDU);
-  mpfr_add(growth_, growth_, r_, MPFR_RNDU);
-  mpfr_mul(growth_, growth_, r_, MPFR_RNDU);
-  mpfr_add(growth_, growth_, e2_, MPFR_RNDU);
-  mpfr_mul_2ui(shrink_, m_up_, 1, MPFR_RNDU);
-  mpfr_mul(shrink_, shrink_, r_, MPFR_RNDU);
-  mpfr_add(shrink_, shrink_, e2_, MPFR_RNDU);
+  Squares();
+  FullBounds(lo, hi);
+}
+
+// The same bounds as QuickSide's, S taken at the ball's bits and the
+// rest exactly from its UpperBounds (rounded up where MPFR's range ends).
+void ComplexBall::FullBounds(mpfr_ptr lo, mpfr_ptr hi) {
   mpfr_add(hi, X2_, Y2_, MPFR_RNDU);
-  mpfr_add(hi, hi, growth_, MPFR_RNDU);
+  (growth_ + e2_).To(bound_);
+  mpfr_add(hi, hi, bound_, MPFR_RNDU);
   mpfr_add(lo, X2_, Y2_, MPFR_RNDD);
-  mpfr_sub(lo, lo, shrink_, MPFR_RNDD);
+  (m_up_.Twice() * r_ + e2_).To(bound_);
+  mpfr_sub(lo, lo, bound_, MPFR_RNDD);
   if (mpfr_sgn(lo) < 0) mpfr_set_zero(lo, 1);
 }
 
 // (m + e)² + (c + f) − (m² + c) = 2me + e² + f: within (2|m| + r)·r + r_c,
-// |m| ≤ √(X2 + Y2 + e2); and the six roundings of the midpoint's step.
+// |m| ≤ m_up; and the six roundings of the midpoint's step.
 void ComplexBall::StepSquarePlus(const ComplexBall& c) {
-  // (2·m_up + r)·r, m_up from SquareBounds.
-  mpfr_mul_2ui(growth_, m_up_, 1, MPFR_RNDU);
-  mpfr_add(growth_, growth_, r_, MPFR_RNDU);
-  mpfr_mul(growth_, growth_, r_, MPFR_RNDU);
-  mpfr_set(rounding_, e2_, MPFR_RNDU);
+  RoundingSum rounding;
   mpfr_mul_2ui(t_, x_, 1, MPFR_RNDN);  // exact
-  Round(rounding_, u_, mpfr_mul(u_, t_, y_, MPFR_RNDN));
-  Round(rounding_, y_, mpfr_add(y_, u_, c.y_, MPFR_RNDN));
-  Round(rounding_, t_, mpfr_sub(t_, X2_, Y2_, MPFR_RNDN));
-  Round(rounding_, x_, mpfr_add(x_, t_, c.x_, MPFR_RNDN));
-  mpfr_add(r_, growth_, rounding_, MPFR_RNDU);
-  mpfr_add(r_, r_, c.r_, MPFR_RNDU);
+  Round(rounding, u_, mpfr_mul(u_, t_, y_, MPFR_RNDN));
+  Round(rounding, y_, mpfr_add(y_, u_, c.y_, MPFR_RNDN));
+  Round(rounding, t_, mpfr_sub(t_, X2_, Y2_, MPFR_RNDN));
+  Round(rounding, x_, mpfr_add(x_, t_, c.x_, MPFR_RNDN));
+  r_ = growth_ + (e2_ + rounding.Bound()) + c.r_;
 }
 
 }  // namespace fx

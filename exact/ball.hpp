@@ -19,21 +19,49 @@
 // left the exponent range at the bottom (MPFR has no subnormals): so it
 // holds at the range's end too. A result past the top is infinite, and so
 // is the radius: nothing is then decided from it.
+//
+// The radius and every bound that enters it are UpperBounds (a double and
+// an exponent, each operation rounded up), not MPFR numbers: the midpoint's
+// six operations are then nearly all a step costs. The test is first
+// decided in doubles from x² and y² rounded outward (QuickSide), which
+// decide it wherever |z|² is not within some 2^-50 of the limit; there
+// SquareBounds' bounds at the ball's bits take over.
 #include <mpfr.h>
 
 #include "deep/orbit/big_real.hpp"
+#include "exact/upper_bound.hpp"
 
 namespace fx {
 
-// The precision every radius is kept at: its bounds are rounded up, and a
-// few bits suffice for a bound.
+// The precision of the MPFR numbers that carry distances between balls
+// and the radii of the disks a look for a cycle tries (DistanceUp,
+// SetDisk): a bound needs few bits.
 inline constexpr mpfr_prec_t kRadiusBits = 32;
 
-// The bound of one rounding to nearest into v, as above, added to `to`;
-// nothing where `ternary` says the result was exact. `scratch` is of the
-// radius's bits, `emin` the exponent range's bottom (mpfr_get_emin, asked
-// once a ball: a call through the library's thread-local state).
-void AddRounding(mpfr_ptr to, mpfr_srcptr v, int ternary, mpfr_ptr scratch, mpfr_exp_t emin);
+// The bounds of roundings to nearest, as above, summed: nothing for one
+// whose `ternary` says it was exact. `emin` is the exponent range's bottom
+// (mpfr_get_emin, asked once a ball: a call through the library's
+// thread-local state).
+class RoundingSum {
+ public:
+  void Add(mpfr_srcptr v, int ternary, mpfr_exp_t emin) {
+    if (ternary == 0) return;
+    if (!IsNumber(v)) {
+      infinite_ = true;
+    } else if (mpfr_zero_p(v)) {
+      sum_.Add(emin - 1);
+    } else {
+      const mpfr_exp_t e = mpfr_get_exp(v);
+      // 2^(e−p) + 2^(emin−1) ≤ 2^emin, e − p ≤ emin − 1 here.
+      sum_.Add(e <= emin + 1 ? emin : e - mpfr_get_prec(v));
+    }
+  }
+  UpperBound Bound() const { return infinite_ ? UpperBound::Infinite() : sum_.Bound(); }
+
+ private:
+  PowerSum sum_;
+  bool infinite_ = false;
+};
 
 class ComplexBall {
  public:
@@ -41,13 +69,18 @@ class ComplexBall {
 
   mpfr_srcptr x() const { return x_; }
   mpfr_srcptr y() const { return y_; }
-  mpfr_srcptr r() const { return r_; }
+  // The radius, exactly where the MPFR range holds it (else rounded up).
+  mpfr_srcptr r() const {
+    r_.To(r_out_);
+    return r_out_;
+  }
+  const UpperBound& radius() const { return r_; }
   mpfr_prec_t bits() const { return mpfr_get_prec(x_); }
-  bool exact() const { return mpfr_zero_p(r_) != 0; }
+  bool exact() const { return r_.zero(); }
 
   // qx + qy·i, each rounded to the ball's bits.
   void Set(mpq_srcptr qx, mpq_srcptr qy);
-  // The disk about o's midpoint of the radius given.
+  // The disk about o's midpoint of at least the radius given.
   void SetDisk(const ComplexBall& o, mpfr_srcptr radius);
   // Whether this ball lies within `outer`: |m − m_outer| + r ≤ r_outer,
   // the distance rounded up.
@@ -59,17 +92,34 @@ class ComplexBall {
   // exact where the ball is, and its squares): x² and y² are kept for the
   // step that follows.
   void SquareBounds(mpfr_ptr lo, mpfr_ptr hi);
-  // z² + c for every z of this ball and c of c's: after SquareBounds, from
-  // its squares, as the rules step: y = (2·x)·y + cy, x = (x² − y²) + cx.
+  // The same test in doubles, where they decide it: whether every |z|² of
+  // the ball is above L, or every one at most L, or neither is proven at
+  // their 53 bits (SquareBounds' then may be); x² and y² are kept as
+  // SquareBounds keeps them, and FullBounds gives its bounds from them.
+  enum class Side { kAbove, kWithin, kUnknown };
+  Side QuickSide(unsigned long L);
+  // QuickSide's lower bound of |z|² over the ball.
+  double quick_lo() const { return quick_lo_; }
+  void FullBounds(mpfr_ptr lo, mpfr_ptr hi);
+  // z² + c for every z of this ball and c of c's: after SquareBounds or
+  // QuickSide, from its squares, as the rules step: y = (2·x)·y + cy,
+  // x = (x² − y²) + cx.
   void StepSquarePlus(const ComplexBall& c);
 
  private:
-  BigReal x_, y_, r_;
-  // x², y², their roundings' bound, and scratch; m_up ≥ |m|, from
-  // SquareBounds for the step.
-  BigReal X2_, Y2_, e2_, t_, u_, rounding_, growth_, shrink_, m_up_, bound_;
+  // x², y² to nearest, their roundings' bound e2, bounds of their sum in
+  // doubles and m_up ≥ |m|.
+  void Squares();
+  void Round(RoundingSum& to, mpfr_srcptr v, int ternary) const { to.Add(v, ternary, emin_); }
+
+  BigReal x_, y_;
+  UpperBound r_;
+  mutable BigReal r_out_;
+  BigReal X2_, Y2_, t_, u_, bound_;
+  // e2_ and m_up_, and (2·m_up + r)·r, from Squares.
+  UpperBound e2_, m_up_, growth_;
+  double s_lo_ = 0, s_hi_ = 0, quick_lo_ = 0;
   mpfr_exp_t emin_;
-  void Round(mpfr_ptr to, mpfr_srcptr v, int ternary) { AddRounding(to, v, ternary, bound_, emin_); }
 };
 
 }  // namespace fx

@@ -1,5 +1,7 @@
 #include "exact/ball_orbit.hpp"
 
+#include <limits>
+
 namespace fx {
 namespace {
 
@@ -28,19 +30,30 @@ void BallOrbit::Start(const ExactReal& x, const ExactReal& y, const ExactReal& c
   M_ = M;
   mpfr_set_inf(least_lo_, 1);
   mpfr_set_inf(least_hi_, 1);
+  least_hi_up_ = std::numeric_limits<double>::infinity();
 }
 
+// The doubles decide nearly every test; the ball's own bits the rest, and
+// connset2's bounds of M where this R may lower them: an R whose lower
+// bound is at least the least upper bound so far changes neither (the
+// lower bounds' least is at most that one).
 BallOrbit::Turn BallOrbit::Test() {
-  z_.SquareBounds(lo_, hi_);
+  const unsigned long L = EscapeLimit(rule_);
+  const ComplexBall::Side side = z_.QuickSide(L);
+  if (side == ComplexBall::Side::kAbove) return Turn::kFires;
+  if (side == ComplexBall::Side::kWithin && (rule_ != DeepRule::kConnset2 || z_.quick_lo() >= least_hi_up_)) {
+    return Turn::kStays;
+  }
+  z_.FullBounds(lo_, hi_);
   // A bound that is not a number (a midpoint past the exponent range)
   // decides nothing.
   if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return Turn::kUndecided;
-  const unsigned long L = EscapeLimit(rule_);
   if (mpfr_cmp_ui(lo_, L) > 0) return Turn::kFires;
   if (mpfr_cmp_ui(hi_, L) > 0) return Turn::kUndecided;
   if (rule_ == DeepRule::kConnset2) {
     mpfr_min(least_lo_, least_lo_, lo_, MPFR_RNDD);
     mpfr_min(least_hi_, least_hi_, hi_, MPFR_RNDU);
+    least_hi_up_ = mpfr_get_d(least_hi_, MPFR_RNDU);
   }
   return Turn::kStays;
 }

@@ -46,6 +46,7 @@ class BallOrbit {
   // upper bounds of R met since (+∞ before any).
   ExactReal M_;
   BigReal least_lo_, least_hi_;
+  double least_hi_up_ = 0;  // at least least_hi_
 };
 
 }  // namespace fx

@@ -48,6 +48,12 @@ bool Within(const ComplexBall& b, const Point& p) {
 
 ExactReal Dec(const std::string& t) { return *ExactFormat::Parse(t); }
 
+ExactReal OfDouble(double d) {
+  ExactReal q;
+  mpq_set_d(q.get(), d);
+  return q;
+}
+
 TEST(ComplexBall, StepHoldsEveryPointsStep) {
   std::mt19937_64 g(31);
   std::uniform_int_distribution<int> digit(0, 9);
@@ -129,6 +135,84 @@ TEST(ComplexBall, HoldsAtTheBottomOfTheRange) {
     EXPECT_TRUE(Within(z, {ExactReal(0), 2 * t * t}));
   }
   mpfr_set_emin(emin);
+}
+
+// The doubles' test claims only what holds at every point of the ball,
+// and leaves to the ball's bits the |z|² within their reach of the limit:
+// exactly 4, 4 ± 2^-60, the decimal tie 1.2 + 1.6i rounded, and wide disks
+// across the limit.
+TEST(ComplexBall, QuickSideHoldsEveryPoint) {
+  const mpfr_prec_t bits = 128;
+  ExactReal tiny;
+  mpq_set_ui(tiny.get(), 1, 1);
+  mpq_div_2exp(tiny.get(), tiny.get(), 60);
+  BigReal wide(kRadiusBits);
+  mpfr_set_d(wide, 0.25, MPFR_RNDN);
+  const struct {
+    ExactReal x, y;
+    bool disk;  // a disk of radius 1/4 about the point
+    ComplexBall::Side want;
+  } cases[] = {
+      {ExactReal(2), ExactReal(0), false, ComplexBall::Side::kUnknown},
+      {2 + tiny, ExactReal(0), false, ComplexBall::Side::kUnknown},
+      {2 - tiny, ExactReal(0), false, ComplexBall::Side::kUnknown},
+      {Dec("1.2"), Dec("1.6"), false, ComplexBall::Side::kUnknown},
+      {Dec("1.2"), Dec("-1.5"), false, ComplexBall::Side::kWithin},
+      {ExactReal(3), ExactReal(0), false, ComplexBall::Side::kAbove},
+      {Dec("1.9"), ExactReal(0), true, ComplexBall::Side::kUnknown},
+      {Dec("1.5"), ExactReal(0), true, ComplexBall::Side::kWithin},
+      {Dec("2.3"), Dec("0.1"), true, ComplexBall::Side::kAbove},
+  };
+  for (const auto& c : cases) {
+    ComplexBall z(bits), disk(bits);
+    z.Set(c.x.get(), c.y.get());
+    if (c.disk) {
+      disk.SetDisk(z, wide);
+      z.SetDisk(disk, wide);
+    }
+    const ComplexBall::Side side = z.QuickSide(4);
+    EXPECT_EQ(side, c.want);
+    for (const Point& p : PointsOf(z)) {
+      const ExactReal R = p.x * p.x + p.y * p.y;
+      EXPECT_FALSE(side == ComplexBall::Side::kAbove && R <= 4);
+      EXPECT_FALSE(side == ComplexBall::Side::kWithin && R > 4);
+      EXPECT_TRUE(OfDouble(z.quick_lo()) <= R);
+    }
+    // Where the doubles leave it, the ball's bits decide the exact ones.
+    BigReal lo(bits), hi(bits);
+    z.FullBounds(lo, hi);
+    if (z.exact()) {
+      const ExactReal R = c.x * c.x + c.y * c.y;
+      EXPECT_TRUE(Of(lo) <= R && R <= Of(hi));
+      EXPECT_TRUE(R > 4 ? mpfr_cmp_ui(lo, 4) > 0 : mpfr_cmp_ui(hi, 4) <= 0);
+    }
+  }
+}
+
+// Along random orbits, steps of the ball whose radius is many ulps: the
+// doubles' test claims nothing the ball's points contradict.
+TEST(ComplexBall, QuickSideAlongOrbits) {
+  std::mt19937_64 g(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  int decided = 0;
+  for (int i = 0; i < 40; ++i) {
+    ComplexBall z(64), c(64);
+    const ExactReal cx = OfDouble(u(g) * 1.2 - 0.5), cy = OfDouble(u(g) * 1.2);
+    z.Set(ExactReal(0).get(), ExactReal(0).get());
+    c.Set((cx + Dec("0.1") / 3).get(), cy.get());  // not binary: a radius from the start
+    for (int step = 0; step < 12; ++step) {
+      const ComplexBall::Side side = z.QuickSide(4);
+      for (const Point& p : PointsOf(z)) {
+        const ExactReal R = p.x * p.x + p.y * p.y;
+        ASSERT_FALSE(side == ComplexBall::Side::kAbove && R <= 4);
+        ASSERT_FALSE(side == ComplexBall::Side::kWithin && R > 4);
+      }
+      if (side != ComplexBall::Side::kWithin) break;
+      ++decided;
+      z.StepSquarePlus(c);
+    }
+  }
+  EXPECT_GT(decided, 100);  // the orbits stayed long enough to be tested
 }
 
 }  // namespace

@@ -13,9 +13,12 @@ namespace {
 
 constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 
-// How often the balls look for a cycle their orbit is drawn to, and the
-// longest period they look for: the points of the iterations just before
-// a look are kept for it.
+// When the balls first look for a cycle their orbit is drawn to (then at
+// twice as many iterations each time: the looks cost a few of the
+// iterations before them, and a pixel drawn to a cycle is caught within
+// twice the iterations it takes to come near), and the longest period
+// they look for: the points of the iterations just before a look are
+// kept for it.
 constexpr std::int64_t kTrapEvery = 1024;
 constexpr int kLongestCycle = 64;
 
@@ -80,22 +83,25 @@ DirectCount CountExactly(DeepRule rule, const ExactStart& start, std::int32_t N,
     std::vector<ComplexBall> recent;
     BigReal least(bits), zero(kRadiusBits);
     mpfr_set_zero(zero, 1);
-    std::int64_t j = k;
+    std::int64_t j = k, look = kTrapEvery;
     bool proven = true;
     for (; j <= N; ++j) {
-      // A look for a cycle once in kTrapEvery iterations, from the points
-      // of the kLongestCycle before it.
-      const std::int64_t phase = (j - k) % kTrapEvery;
-      if (phase >= kTrapEvery - kLongestCycle) {
+      // A look for a cycle kTrapEvery iterations in, then at twice as many
+      // each time, from the points of the kLongestCycle before it.
+      const std::int64_t since = j - k;
+      if (since >= look - kLongestCycle && since < look) {
         if (recent.empty()) {
           recent.reserve(kLongestCycle);
           for (int i = 0; i < kLongestCycle; ++i) recent.emplace_back(bits);
         }
-        recent[static_cast<size_t>(phase - (kTrapEvery - kLongestCycle))].SetDisk(balls.z(), zero);
-      } else if (phase == 0 && !recent.empty() && Trapped(balls, EscapeLimit(rule), recent, least)) {
-        if (rule != DeepRule::kConnset2 || N == kLargest) return RanOut(rule, N, 0);
-        if (const std::optional<std::int32_t> closest = balls.ClosestCountWith(least)) {
-          return RanOut(rule, N, *closest);
+        recent[static_cast<size_t>(since - (look - kLongestCycle))].SetDisk(balls.z(), zero);
+      } else if (since == look) {
+        look *= 2;
+        if (Trapped(balls, EscapeLimit(rule), recent, least)) {
+          if (rule != DeepRule::kConnset2 || N == kLargest) return RanOut(rule, N, 0);
+          if (const std::optional<std::int32_t> closest = balls.ClosestCountWith(least)) {
+            return RanOut(rule, N, *closest);
+          }
         }
       }
       const BallOrbit::Turn turn = balls.Test();

@@ -108,6 +108,31 @@ TEST(ExactCount, BallsAreTheFarDirectLoops) {
   }
 }
 
+// connset2's least |z|², met late in long loops (slow spirals to a fixed
+// point and to cycles, a late escape): the balls' bounds of M, updated
+// only where an R may lower them, give the far direct loops' count.
+TEST(ExactCount, LeastIsTheFarDirectLoops) {
+  const struct {
+    const char *x, *y;
+    std::int32_t N;
+  } cases[] = {{"-0.7501", "0.0003", 3000}, {"0.2499", "0.0001", 3000}, {"-1.3", "0.05", 3000},
+               {"-0.1", "0.65", 3000},     {"0.37", "0.1", 3000},       {"-1.76", "0.009", 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " + " << c.y << "i");
+    const ExactReal x = Dec(c.x), y = Dec(c.y);
+    DirectCount direct[2];
+    for (int i = 0; i < 2; ++i) {
+      const long bits = 1024L << i;
+      BigReal bx(bits), by(bits), zero(bits);
+      mpfr_set_q(bx, x.get(), MPFR_RNDN), mpfr_set_q(by, y.get(), MPFR_RNDN), mpfr_set_zero(zero, 1);
+      direct[i] = DirectLoop(DeepRule::kConnset2, bits).Count(bx, by, zero, zero, c.N);
+    }
+    ASSERT_EQ(direct[0], direct[1]);
+    EXPECT_EQ(CountExactly(DeepRule::kConnset2, StartOf(DeepRule::kConnset2, x, y, {}, {}), c.N, 64, {}),
+              direct[0]);
+  }
+}
+
 // A tie met only in balls (the rational orbit cut short at once) is never
 // proven, whatever the precision: the count gives up at its bound.
 TEST(ExactCount, GivesUpBeyondItsBound) {

@@ -7,6 +7,7 @@
 #include "deep/orbit/view_bounds.hpp"
 #include "exact/exact_count.hpp"
 #include "exact/exact_witness.hpp"
+#include "threads/thread_crew.hpp"
 
 namespace fx {
 namespace {
@@ -86,18 +87,29 @@ ViewExponents ExponentsOf(const ExactPlane& plane) {
   return e;
 }
 
-ExactView::ExactView(ExactPlane plane, DeepWay way, const std::function<void()>& poll) : plane_(std::move(plane)) {
-  // The reference's bits: those that tell the pixels apart, and 128 more,
-  // so that its own rounding stays far below what the differences' formats
-  // (up to the double-words' 106 bits) resolve of a pixel's offset.
+namespace {
+
+// Bits in whole limbs, at least one.
+mpfr_prec_t WholeLimbs(long bits) { return static_cast<mpfr_prec_t>(std::max((bits + 63) / 64, 1L) * 64); }
+
+}  // namespace
+
+ExactView::ExactView(ExactPlane plane, DeepWay way, const std::function<void()>& poll, long reference_extra)
+    : plane_(std::move(plane)), checking_(way == DeepWay::kChecking) {
   const ViewExponents e = ExponentsOf(plane_);
-  const long apart = e.finest ? BitsToTellApart(e.largest, *e.finest) : 64;
-  reference_bits_ = static_cast<mpfr_prec_t>((std::max(apart, 64L) + 128 + 63) / 64 * 64);
+  apart_ = std::max(e.finest ? BitsToTellApart(e.largest, *e.finest) : 64, 64L);
+  reference_bits_ = WholeLimbs(apart_ + reference_extra);
   // The slow tier's balls start with 64 bits beyond those, which decide
   // nearly every pixel they are given, and double where they do not.
-  slow_bits_ = static_cast<mpfr_prec_t>((std::max(apart, 64L) + 64 + 63) / 64 * 64);
+  slow_bits_ = WholeLimbs(apart_ + 64);
   if (way == DeepWay::kDirect || plane_.N < 1 || plane_.x0.empty() || plane_.y0.empty()) return;
-  const mpfr_prec_t B = reference_bits_;
+  MakeEngine(engine_, reference_bits_, poll);
+}
+
+// In place: the engine's series are made beside it, on threads that hold
+// its address.
+void ExactView::MakeEngine(std::optional<PerturbationEngine>& into, mpfr_prec_t B,
+                           const std::function<void()>& poll) const {
   const DeepRule rule = plane_.rule;
   const int Jr = static_cast<int>(plane_.x0.size()) / 2, Ir = static_cast<int>(plane_.y0.size()) / 2;
   BigReal ref_x(B), ref_y(B), a(B), b(B);
@@ -131,15 +143,29 @@ ExactView::ExactView(ExactPlane plane, DeepWay way, const std::function<void()>&
   ExactReal rx, ry;
   mpfr_get_q(rx.get(), ref_x);
   mpfr_get_q(ry.get(), ref_y);
-  for (const ExactReal& x0 : plane_.x0) in.column.push_back(OffsetOfExact(x0.get(), rx.get(), B + 64));
-  for (const ExactReal& y0 : plane_.y0) in.row.push_back(OffsetOfExact(y0.get(), ry.get(), B + 64));
-  in.witness = [this](int J, int I) {
+  // Each a rational difference and its rounding, some microseconds: a
+  // view's thousand of them on every core.
+  const size_t columns = plane_.x0.size(), lines = plane_.y0.size();
+  in.column.resize(columns);
+  in.row.resize(lines);
+  constexpr size_t kEach = 32;
+  ForEachTaskOnCores(static_cast<int>((columns + lines + kEach - 1) / kEach), AllCores(), [&](int task) {
+    const size_t first = static_cast<size_t>(task) * kEach, end = std::min(first + kEach, columns + lines);
+    for (size_t i = first; i < end; ++i) {
+      if (i < columns) {
+        in.column[i] = OffsetOfExact(plane_.x0[i].get(), rx.get(), B + 64);
+      } else {
+        in.row[i - columns] = OffsetOfExact(plane_.y0[i - columns].get(), ry.get(), B + 64);
+      }
+    }
+  });
+  in.witness = [this, B](int J, int I) {
     return ExactWitness(plane_.rule,
                         StartOf(plane_.rule, plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)],
                                 plane_.a, plane_.b),
-                        4 * reference_bits_);
+                        4 * B);
   };
-  engine_.emplace(std::move(in), way == DeepWay::kChecking, poll);
+  into.emplace(std::move(in), checking_, poll);
 }
 
 DirectCount ExactView::Slow(const ExactReal& x0, const ExactReal& y0, const std::function<void()>& poll) const {
@@ -150,18 +176,45 @@ DirectCount ExactView::Slow(const ExactReal& x0, const ExactReal& y0, const std:
 void ExactView::CountWhole(const std::function<void()>& poll, int threads) {
   const long WX = static_cast<long>(plane_.x0.size()), WY = static_cast<long>(plane_.y0.size());
   if (!fast() || WX * WY > kMostWholePixels) return;
-  std::vector<char> undecided(static_cast<size_t>(WX * WY), 0);
+  std::vector<char> undecided(static_cast<size_t>(WX * WY), 0), finer(undecided.size(), 0);
+  const auto slow = [&](int J, int I) {
+    try {
+      return Slow(plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)], poll);
+    } catch (const ExactUndecided&) {
+      undecided[static_cast<size_t>(I * WX + J)] = 1;  // Point meets it in its place
+      return DirectCount{};
+    }
+  };
+  // The slow tier takes the first pixels the reference leaves, up to its
+  // share, at once (beside the fast path's runs); past that share the
+  // rest wait for a reference at the raised bits, which decides those its
+  // rounding left.
+  const mpfr_prec_t raised = WholeLimbs(apart_ + kRaisedExtra);
+  const bool raise = raised > reference_bits_;
+  const std::int64_t share = WX * WY / kSlowShare;
+  std::atomic<std::int64_t> left{0};
   DeepCounts counts = CountWithEngine(
       *engine_, static_cast<int>(WX), static_cast<int>(WY),
       [&](int J, int I) {
-        try {
-          return Slow(plane_.x0[static_cast<size_t>(J)], plane_.y0[static_cast<size_t>(I)], poll);
-        } catch (const ExactUndecided&) {
-          undecided[static_cast<size_t>(I * WX + J)] = 1;  // Point meets it in its place
+        if (raise && left.fetch_add(1, std::memory_order_relaxed) >= share) {
+          finer[static_cast<size_t>(I * WX + J)] = 1;
           return DirectCount{};
         }
+        return slow(J, I);
       },
       poll, threads);
+  std::vector<std::pair<int, int>> waiting;
+  for (long i = 0; i < WX * WY; ++i) {
+    if (finer[static_cast<size_t>(i)]) waiting.emplace_back(static_cast<int>(i % WX), static_cast<int>(i / WX));
+  }
+  if (!waiting.empty()) {
+    MakeEngine(finer_, raised, poll);
+    raised_pixels_ = static_cast<std::int64_t>(waiting.size());
+    const DeepCounts more = CountWithEngine(*finer_, waiting, slow, poll, threads);
+    for (size_t k = 0; k < waiting.size(); ++k) {
+      counts.counts[static_cast<size_t>(waiting[k].second * WX + waiting[k].first)] = more.counts[k];
+    }
+  }
   whole_ = std::move(counts.counts);
   undecided_ = std::move(undecided);
 }
@@ -201,8 +254,9 @@ bool ExactView::Row(int I, int first, std::span<DirectCount> out, const std::fun
 
 DirectCount ExactView::Point(const ExactReal& x0, const ExactReal& y0, const std::function<void()>& poll) const {
   const int J = IndexOf(plane_.x0, x0), I = IndexOf(plane_.y0, y0);
-  if (fast()) {
-    const PerturbedCount got = engine_->Count(J, I);
+  for (const std::optional<PerturbationEngine>* e : {&engine_, &finer_}) {
+    if (!*e || !(*e)->usable()) continue;
+    const PerturbedCount got = (*e)->Count(J, I);
     if (got.count) return {*got.count, false};
   }
   try {

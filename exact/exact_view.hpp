@@ -48,13 +48,24 @@ ViewExponents ExponentsOf(const ExactPlane& plane);
 // The most pixels counted at once (their counts take 8 bytes each).
 inline constexpr long kMostWholePixels = 1L << 22;
 
+// The reference's bits beyond those that tell the view's pixels apart:
+// first kReferenceExtra; where the pixels it leaves pass one in kSlowShare
+// of the view, those past that share go to a reference of kRaisedExtra
+// more, whose rounding lies below what the double-words resolve of an
+// offset (so that more bits would decide no more of them), and the slow
+// tier takes what that one leaves.
+inline constexpr long kReferenceExtra = 32, kRaisedExtra = 128, kSlowShare = 1024;
+
 class ExactView {
  public:
   // kDirect: every pixel the slow tier's; kChecking: the fast path's bound
   // held to each pixel's exact orbit at every iteration.
   // poll() runs while the fast path's references and series are made (the
   // break key: what it throws ends the making and is thrown on).
-  ExactView(ExactPlane plane, DeepWay way, const std::function<void()>& poll = {});
+  // reference_extra: the first reference's bits beyond the view's (the
+  // tests take fewer, to meet the raise).
+  ExactView(ExactPlane plane, DeepWay way, const std::function<void()>& poll = {},
+            long reference_extra = kReferenceExtra);
 
   // Every pixel of the view counted at once, on `threads` threads (0: one
   // a core), the work shared as deep/ shares a view's: Row then reads
@@ -76,17 +87,24 @@ class ExactView {
   bool fast() const { return engine_ && engine_->usable(); }
   // How many pixels the slow tier has counted.
   std::int64_t slow_pixels() const { return slow_.load(std::memory_order_relaxed); }
+  // How many pixels CountWhole gave the reference at raised bits (0: it
+  // made none).
+  std::int64_t raised_pixels() const { return raised_pixels_; }
 
  private:
   DirectCount Slow(const ExactReal& x0, const ExactReal& y0, const std::function<void()>& poll) const;
+  void MakeEngine(std::optional<PerturbationEngine>& into, mpfr_prec_t B, const std::function<void()>& poll) const;
 
   ExactPlane plane_;
+  bool checking_ = false;
+  long apart_ = 64;  // the bits that tell the pixels apart
   mpfr_prec_t reference_bits_ = 0, slow_bits_ = 64;
   // The whole view's counts, where counted at once (WX a row), and which
   // of them could not be proven.
   std::vector<DirectCount> whole_;
   std::vector<char> undecided_;
-  std::optional<PerturbationEngine> engine_;
+  std::optional<PerturbationEngine> engine_, finer_;  // finer_: at the raised bits, where made
+  std::int64_t raised_pixels_ = 0;
   mutable std::atomic<std::int64_t> slow_{0};
 };
 

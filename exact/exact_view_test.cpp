@@ -101,6 +101,35 @@ TEST(ExactView, FastPathIsTheSlowTier) {
   }
 }
 
+// A first reference at fewer bits than tell the pixels apart (128 of 139)
+// leaves every pixel of a deep view by glitch_test_1's minibrot, 32 × 20:
+// past the slow tier's share they go to the reference at raised bits. Each count,
+// whichever took it, is that of the view with the raised reference alone
+// and, on a sample, the slow tier's alone.
+TEST(ExactView, RaisedReferenceTakesWhatTheFirstLeaves) {
+  const View v = {"glitch", DeepRule::kConnset5, 32, 20, "-1.769202652359507288938385746777611152493093",
+                  "-1.769202652359507288938385746777611152493", "-0.056907669857677114457561819117793797194676",
+                  "-0.056907669857677114457561819117793797194556", 60000};
+  const ExactPlane plane = PlaneOf(v);
+  ExactView coarse(plane, DeepWay::kPerturbation, {}, -30), fine(plane, DeepWay::kPerturbation, {}, kRaisedExtra);
+  const ExactView slow(plane, DeepWay::kDirect);
+  const ViewExponents e = ExponentsOf(plane);
+  ASSERT_LT(coarse.reference_bits(), BitsToTellApart(e.largest, *e.finest));
+  coarse.CountWhole({}, 4);
+  fine.CountWhole({}, 4);
+  EXPECT_GT(coarse.raised_pixels(), static_cast<std::int64_t>(plane.x0.size() * plane.y0.size() / 2));
+  EXPECT_EQ(fine.raised_pixels(), 0);
+  const std::vector<DirectCount> got = Counts(coarse, plane);
+  EXPECT_EQ(got, Counts(fine, plane));
+  for (size_t i = 0; i < got.size(); i += 7) {
+    const size_t J = i % plane.x0.size(), I = i / plane.x0.size();
+    EXPECT_EQ(got[i], slow.Point(plane.x0[J], plane.y0[I], {})) << "pixel (" << J << ", " << I << ")";
+  }
+  std::printf("glitch: %lld of %zu pixels to the raised reference, %lld to the slow tier\n",
+              static_cast<long long>(coarse.raised_pixels()), got.size(),
+              static_cast<long long>(coarse.slow_pixels()));
+}
+
 // Every iteration of every pixel held to its exact orbit (balls at four
 // times the reference's bits): a broken bound, test or M throws.
 TEST(ExactView, CheckingModeHoldsEveryIteration) {
