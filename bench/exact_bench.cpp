@@ -13,13 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/public_views.hpp"
 #include "deep/deep_picture.hpp"
 #include "exact/exact_view.hpp"
 
@@ -34,29 +32,6 @@ struct Location {
   std::string re, im, zoom;
   std::int32_t N;
 };
-
-// The blocks of deep_views.txt: [name], then real, imag, zoom and N.
-std::map<std::string, Location> Locations() {
-  std::ifstream in(std::string(FX_SOURCE_DIR) + "/bench/deep_views.txt");
-  std::map<std::string, Location> out;
-  std::string line, name;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      name = line.substr(1, line.find(']') - 1);
-      continue;
-    }
-    const size_t eq = line.find(" = ");
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 3);
-    Location& l = out[name];
-    if (key == "real") l.re = value;
-    if (key == "imag") l.im = value;
-    if (key == "zoom") l.zoom = value;
-    if (key == "N") l.N = std::stoi(value);
-  }
-  return out;
-}
 
 struct Bench {
   DeepView view;  // the answers as decimals, for the BITS runs
@@ -134,7 +109,7 @@ Location Tip() { return {"0", "1", "6.4e100", 50000}; }
 
 void Register() {
   std::vector<std::pair<std::string, Location>> views = {{"seahorse_1e-20", Seahorse()}, {"tip_1e-100", Tip()}};
-  for (const auto& [name, l] : Locations()) views.emplace_back(name, l);
+  for (const PublicView& p : PublicViews()) views.emplace_back(p.name, Location{p.re, p.im, p.zoom, p.N});
   for (const auto& [name, l] : views) {
     const Location copy = l;
     benchmark::RegisterBenchmark(("exact_vs_bits/" + name).c_str(),
