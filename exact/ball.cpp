@@ -91,8 +91,17 @@ void ComplexBall::Squares() {
   DoubleBounds(Y2_, y_lo, y_hi);
   s_hi_ = Up(x_hi + y_hi);
   s_lo_ = Down(x_lo + y_lo);
-  // |m|² ≤ X2 + Y2 + e2.
-  m_up_ = Sqrt(UpperBound::OfDouble(s_hi_) + e2_);
+  // |m|² ≤ X2 + Y2 + e2. Where a square lies below the doubles' range
+  // (an orbit within 2^-480 of 0, as a deep view's near a small copy's
+  // nucleus), its double bound 2^-960 would stand for far more than it is,
+  // and the radius would grow with it, by that much at each such pass: the
+  // squares' own exponents bound it there.
+  const auto tiny = [](mpfr_srcptr v) { return !mpfr_zero_p(v) && IsNumber(v) && mpfr_get_exp(v) < -960; };
+  if (tiny(X2_) || tiny(Y2_)) {
+    m_up_ = Sqrt((UpperBound::Of(X2_) + UpperBound::Of(Y2_)) + e2_);
+  } else {
+    m_up_ = Sqrt(UpperBound::OfDouble(s_hi_) + e2_);
+  }
   growth_ = (m_up_.Twice() + r_) * r_;
 }
 

@@ -1,5 +1,7 @@
 #include "exact/ball_orbit.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace fx {
@@ -59,6 +61,18 @@ BallOrbit::Turn BallOrbit::Test() {
 }
 
 void BallOrbit::Step() { z_.StepSquarePlus(c_); }
+
+double BallOrbit::ShortfallBits() const {
+  if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return HUGE_VAL;
+  BigReal width(64), gap(64);
+  mpfr_sub(width, hi_, lo_, MPFR_RNDU);
+  mpfr_add(gap, lo_, hi_, MPFR_RNDN), mpfr_div_2ui(gap, gap, 1, MPFR_RNDN);
+  mpfr_sub_ui(gap, gap, EscapeLimit(rule_), MPFR_RNDN), mpfr_abs(gap, gap, MPFR_RNDN);
+  if (mpfr_zero_p(gap) || !mpfr_number_p(width)) return HUGE_VAL;
+  mpfr_div(width, width, gap, MPFR_RNDU);
+  mpfr_log2(width, width, MPFR_RNDU);
+  return std::max(0.0, mpfr_get_d(width, MPFR_RNDU));
+}
 
 // M = min(M before, every R since), each R within its bounds: M lies
 // between the lesser of M and the least lower bound and the lesser of M

@@ -32,6 +32,12 @@ class BallOrbit {
   // bits).
   void MBounds(mpfr_ptr lo, mpfr_ptr hi) const;
 
+  // After a test left undecided: about how many bits more would have
+  // decided it, log2 of the ball of |z|²'s width over its midpoint's
+  // distance from the limit (+∞ where that is 0 or the bounds are not
+  // numbers). Only an estimate, for the next precision to try.
+  double ShortfallBits() const;
+
   const ComplexBall& z() const { return z_; }
   const ComplexBall& c() const { return c_; }
   // connset2's count where every later R is at least `least`: from the

@@ -137,6 +137,31 @@ TEST(ComplexBall, HoldsAtTheBottomOfTheRange) {
   mpfr_set_emin(emin);
 }
 
+// A ball near 0, far below the doubles' range: its radius grows by its
+// own |2m|, not by a bound of it the doubles' range sets. From z =
+// 2^-1000/3 (rounded at 3200 bits, so a radius of about 2^-4200) under
+// c = 0 (exact), two steps leave a radius of about 2^-7200 (each step
+// |2m| ≈ 2^-1000 and then 2^-2000 times it, and the roundings below that);
+// grown by 2·2^-480 a step, as a bound of |m| from the doubles' range
+// alone would have it, it would be some 2^-5200.
+TEST(ComplexBall, GrowsByItsOwnSizeNearZero) {
+  ComplexBall z(3200), c(3200);
+  ExactReal x;
+  mpq_set_ui(x.get(), 1, 3), mpz_mul_2exp(mpq_denref(x.get()), mpq_denref(x.get()), 1000);
+  z.Set(x.get(), ExactReal(0).get());
+  c.Set(ExactReal(0).get(), ExactReal(0).get());
+  BigReal lo(64), hi(64);
+  for (int k = 0; k < 2; ++k) {
+    z.SquareBounds(lo, hi);
+    z.StepSquarePlus(c);
+  }
+  ASSERT_TRUE(mpfr_number_p(z.r()));
+  EXPECT_LT(mpfr_get_exp(z.r()), -7000);
+  ExactReal exact = x * x;
+  exact = exact * exact;
+  EXPECT_TRUE(Within(z, {exact, ExactReal(0)}));
+}
+
 // The doubles' test claims only what holds at every point of the ball,
 // and leaves to the ball's bits the |z|² within their reach of the limit:
 // exactly 4, 4 ± 2^-60, the decimal tie 1.2 + 1.6i rounded, and wide disks

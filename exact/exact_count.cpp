@@ -1,6 +1,7 @@
 #include "exact/exact_count.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +22,24 @@ constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
 // kept for it.
 constexpr std::int64_t kTrapEvery = 1024;
 constexpr int kLongestCycle = 64;
+
+// The precision of the balls' next try, after one of `bits` from
+// iteration k left the test of iteration j undecided, `shortfall` bits
+// short (BallOrbit::ShortfallBits). A ball's radius grows about as fast
+// whatever its bits, so these bits lasted j − k iterations and about
+// bits·(N − k)/(j − k) would last to N; past what this test alone lacked,
+// and 32 beyond, but at least a quarter more (a pixel short again and
+// again reaches the largest precision in some tens of tries) and at most
+// twice as many. Where the shortfall is not known (a midpoint on the
+// limit itself), twice as many. Any choice is proven; this one only
+// spares a pixel just short of its bits the cost of twice them.
+mpfr_prec_t NextBits(mpfr_prec_t bits, double shortfall, std::int64_t k, std::int64_t j, std::int64_t N) {
+  if (!(shortfall < static_cast<double>(bits))) return 2 * bits;
+  const double lasting = static_cast<double>(bits) * static_cast<double>(N - k + 1) / static_cast<double>(j - k + 1);
+  const double wanted = std::max(lasting, static_cast<double>(bits) + shortfall) + 32;
+  return std::clamp(static_cast<mpfr_prec_t>(std::ceil(std::min(wanted, 2.0 * static_cast<double>(bits)))),
+                    bits + bits / 4, 2 * bits);
+}
 
 DirectCount Escaped(DeepRule rule, std::int64_t k) {
   return {rule == DeepRule::kFillset11 ? 7 : static_cast<std::int32_t>(k), false};
@@ -77,7 +96,11 @@ DirectCount CountExactly(DeepRule rule, const ExactStart& start, std::int32_t N,
   }
   if (k > N) return RanOut(rule, N, ClosestCount(orbit.M()));
   // Iteration k onwards in balls, from the exact state before its test.
-  for (mpfr_prec_t bits = std::max<mpfr_prec_t>(first_bits, 64); bits <= limits.most_bits; bits *= 2) {
+  double shortfall = HUGE_VAL;
+  std::int64_t short_at = k;
+  for (mpfr_prec_t bits = std::max<mpfr_prec_t>(first_bits, 64); bits <= limits.most_bits;
+       bits = NextBits(bits, shortfall, k, short_at, N)) {
+    shortfall = HUGE_VAL;
     BallOrbit balls(rule, bits);
     balls.Start(orbit.x(), orbit.y(), orbit.cx(), orbit.cy(), orbit.M());
     std::vector<ComplexBall> recent;
@@ -107,6 +130,7 @@ DirectCount CountExactly(DeepRule rule, const ExactStart& start, std::int32_t N,
       const BallOrbit::Turn turn = balls.Test();
       if (turn == BallOrbit::Turn::kFires) return Escaped(rule, j);
       if (turn == BallOrbit::Turn::kUndecided) {
+        shortfall = balls.ShortfallBits(), short_at = j;
         proven = false;
         break;
       }
