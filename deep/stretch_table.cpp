@@ -140,7 +140,7 @@ typename StretchTableIn<T>::Made StretchTableIn<T>::Step(const ReferencePoint<T>
 // product's rounding; B̂ likewise, plus its sum's rounding.
 template <class T>
 typename StretchTableIn<T>::Made StretchTableIn<T>::Merged(const Made& x, const Made& y, T reach) {
-  using F = StretchFormat<T>;
+  using F = bound::Format<T>;
   constexpr T kUlp = bound::Format<T>::kUlp;
   Made s;
   if (!(x.R >= 0) || !(y.R >= 0)) return s;

@@ -34,32 +34,11 @@
 #include <memory>
 #include <vector>
 
+#include "deep/orbit/bound_terms.hpp"
 #include "deep/orbit/reference_orbit.hpp"
 #include "deep/orbit/view_bounds.hpp"
 
 namespace fx {
-
-// The constants of the pixel's step and of the merges in each format the
-// difference is kept in: u = kUlp (2^-52 for double, 2^-63 for extended),
-// η its smallest subnormal (2^-1074, 2^-16445).
-template <class T>
-struct StretchFormat;
-template <>
-struct StretchFormat<double> {
-  // A complex product's rounding: within (2u + 4u²)·|x|₁·|y|₁ + 6η of the
-  // exact product of the two values (SeriesSkip::At's).
-  static constexpr double kProduct = 0x1.0000000000002p-51;
-  static constexpr double kSixEta = 0x1.8p-1072;
-  static constexpr double kEvalRounding = 0x1.8000000000002p-51;  // 3u + 4u²
-  static constexpr double kEvalTiny = 0x1p-1070;                  // 16η
-};
-template <>
-struct StretchFormat<long double> {
-  static constexpr long double kProduct = 0x1.0000000000000004p-62L;
-  static constexpr long double kSixEta = 0x1.8p-16443L;
-  static constexpr long double kEvalRounding = 0x1.8000000000000004p-62L;
-  static constexpr long double kEvalTiny = 0x1p-16441L;
-};
 
 // c0 + cd·dr + cc·cr + cdd·dr² + cdc·dr·cr + ccc·cr², every coefficient ≥ 0:
 // an upper bound that grows with dr and cr, evaluated with the rounding
@@ -102,7 +81,7 @@ struct StretchedStateIn {
 };
 template <class T>
 StretchedStateIn<T> TakeStretch(const StretchIn<T>& st, T a, T b, T E, T p, T q, T err_c, T dr) {
-  using F = StretchFormat<T>;
+  using F = bound::Format<T>;
   const T cr = (std::fabs(p) + std::fabs(q)) + err_c;
   const T na = (st.Ax * a - st.Ay * b) + (st.Bx * p - st.By * q);
   const T nb = (st.Ax * b + st.Ay * a) + (st.Bx * q + st.By * p);

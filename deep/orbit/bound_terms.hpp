@@ -32,6 +32,13 @@ struct Format<double> {
   static constexpr double kUlpAndSquare = 0x1.0000000000001p-52;  // kUlp + kUlp²
   // 8η, η the smallest subnormal.
   static constexpr double kUnderflow = 0x1p-1071;
+  // A complex product's rounding, within (2u + 4u²)·|x|₁·|y|₁ + 6η of the
+  // exact product (u = kUlp), and a whole stretch's step's, within
+  // (3u + 4u²)·S + 16η (deep/stretch_table.hpp).
+  static constexpr double kProduct = 0x1.0000000000002p-51;
+  static constexpr double kSixEta = 0x1.8p-1072;
+  static constexpr double kEvalRounding = 0x1.8000000000002p-51;
+  static constexpr double kEvalTiny = 0x1p-1070;
 };
 template <>
 struct Format<long double> {
@@ -39,6 +46,10 @@ struct Format<long double> {
   static constexpr long double kFourUlps = 0x1.0000000000000004p-61L;
   static constexpr long double kUlpAndSquare = 0x1.0000000000000002p-63L;
   static constexpr long double kUnderflow = 0x1p-16442L;
+  static constexpr long double kProduct = 0x1.0000000000000004p-62L;
+  static constexpr long double kSixEta = 0x1.8p-16443L;
+  static constexpr long double kEvalRounding = 0x1.8000000000000004p-62L;
+  static constexpr long double kEvalTiny = 0x1p-16441L;
 };
 
 // The point the escape test reads, (x, y) = Ẑ + δ rounded up, and w, how
