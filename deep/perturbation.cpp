@@ -96,16 +96,25 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   // Whether the extended tier is tried, from the pixels' offsets: the
   // references keep that format only then.
   wide_tier_ = !(WordReach() >= DoubleWordSkip::kNarrowest);
+  // Whether the double-word tier is tried: where some pixel's offset is
+  // not 0 as double-words (whose components are 0 or at least dw::kTiny).
+  // On views narrower than that every pixel would start on the reference
+  // itself, its whole offset left to its bound, and the tier would decide
+  // none the extended one leaves; the references keep no double-words then.
+  word_tier_ = false;
+  for (const std::vector<Offset>* offsets : {&column_, &row_}) {
+    for (const Offset& o : *offsets) word_tier_ = word_tier_ || dw::Magnitude(o.dw) > 0;
+  }
   // Half of what the process may still take, for the references together,
   // so that the pixels and the rest of the run keep room.
   ReferenceRoom room{MemoryRoom() / 2};
   from_zero_ = std::make_unique<ReferenceOrbit>(zero, zero, IsJulia(in.rule) ? in.a : in.ref_x,
                                                 IsJulia(in.rule) ? in.b : in.ref_y, L, last, checking, own, room,
-                                                poll_, wide_tier_);
+                                                poll_, wide_tier_, word_tier_);
   if (!from_zero_->made()) return;
   if (IsJulia(in.rule)) {
     view_start_ = std::make_unique<ReferenceOrbit>(in.ref_x, in.ref_y, in.a, in.b, L, last, checking, own, room,
-                                                   poll_, wide_tier_);
+                                                   poll_, wide_tier_, word_tier_);
     if (!view_start_->made() || view_start_->last() < 0) return;
   }
   // A rebase goes to the orbit's index 0 and steps from there.
@@ -124,7 +133,7 @@ void PerturbationEngine::Init(PerturbationInputs in) {
     if (wide_tier_) MakeStretches<long double>(room);
     return true;
   });
-  skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
+  if (word_tier_) skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
   skip_ = MadeSkip<double>(checking);
   stretches.get();
   usable_ = true;
@@ -136,7 +145,7 @@ bool PerturbationEngine::LaterTiersReady() const {
   const auto made = [](const auto& future) {
     return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
-  return usable_ && made(skip_words_) && (!wide_tier_ || made(skip_wide_));
+  return usable_ && (!word_tier_ || made(skip_words_)) && (!wide_tier_ || made(skip_wide_));
 }
 
 std::int64_t PerturbationEngine::SeriesSteps(bool wide) const {
@@ -192,6 +201,7 @@ void PerturbationEngine::LaterTiers(const std::pair<int, int>* pixels, std::size
     out[i] = checking_ ? Perturbed<true, long double>(J, I) : Perturbed<false, long double>(J, I);
     if (!out[i].count) left.push_back(pixels[i]), whose.push_back(i);
   }
+  if (!word_tier_) return;
   std::vector<PerturbedCount> got(left.size());
   DoubleWordMany(left.data(), left.size(), got.data(), lanes);
   for (std::size_t j = 0; j < got.size(); ++j) out[whose[j]] = got[j];
@@ -199,7 +209,7 @@ void PerturbationEngine::LaterTiers(const std::pair<int, int>* pixels, std::size
 
 void PerturbationEngine::DoubleWordMany(const std::pair<int, int>* pixels, std::size_t n, PerturbedCount* out,
                                         bool lanes, double* last_bounds) const {
-  if (!usable_) {
+  if (!usable_ || !word_tier_) {
     for (std::size_t i = 0; i < n; ++i) out[i] = {};
     return;
   }

@@ -290,6 +290,7 @@ class PerturbationEngine {
   // format does at about its cost. The references, and skip_wide_, keep
   // that format only then.
   bool wide_tier_ = true;
+  bool word_tier_ = true;  // whether the double-word tier is tried (Init)
   // Whole stretches of the orbit of 0 and, for the Julia sets, of the
   // view's reference (none where they would not fit in the memory).
   std::unique_ptr<StretchTable> zero_stretches_, start_stretches_;

@@ -106,6 +106,7 @@ struct Conversion {
       SetStepRounding(q, bounds);
       narrow[at] = p;
       if (wide != nullptr) wide[at] = q;
+      if (double_word == nullptr) continue;
       // The double-words' errors in the two coordinates, each ≥ its own.
       double ex = 0, ey = 0;
       DoubleWordPoint& d = double_word[at];
@@ -153,9 +154,9 @@ void ConvertOnCores(const Conversion& conversion, size_t n, size_t size, size_t 
 
 }  // namespace
 
-std::size_t ReferenceOrbit::PointBytes(mpfr_prec_t bits, bool keep_exact, bool keep_wide) {
+std::size_t ReferenceOrbit::PointBytes(mpfr_prec_t bits, bool keep_exact, bool keep_wide, bool keep_words) {
   const std::size_t exact = 2 * (mpfr_custom_get_size(bits) + sizeof(std::remove_extent_t<mpfr_t>));
-  return sizeof(ReferencePoint<double>) + sizeof(DoubleWordPoint) +
+  return sizeof(ReferencePoint<double>) + (keep_words ? sizeof(DoubleWordPoint) : 0) +
          (keep_wide ? sizeof(ReferencePoint<long double>) : 0) + (keep_exact ? exact : 0);
 }
 
@@ -187,7 +188,8 @@ bool ReferenceOrbit::Reserve(size_t points, size_t most, size_t point_bytes, Ref
   // memory may take some of it meanwhile (under an address-space limit,
   // each thread's heap), and an allocation that fails is the room passed.
   // The arrays grown so far stay usable as they are.
-  if (!Grown(narrow_, points) || (keep_wide_ && !Grown(wide_, points)) || !Grown(double_word_, points)) {
+  if (!Grown(narrow_, points) || (keep_wide_ && !Grown(wide_, points)) ||
+      (keep_words_ && !Grown(double_word_, points))) {
     return false;
   }
   room.bytes -= (points - capacity_) * point_bytes;
@@ -197,10 +199,10 @@ bool ReferenceOrbit::Reserve(size_t points, size_t most, size_t point_bytes, Ref
 
 ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
                                std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds,
-                               ReferenceRoom& room, const ReferencePoll& poll, bool keep_wide)
-    : keep_wide_(keep_wide) {
+                               ReferenceRoom& room, const ReferencePoll& poll, bool keep_wide, bool keep_words)
+    : keep_wide_(keep_wide), keep_words_(keep_words) {
   const mpfr_prec_t bits = mpfr_get_prec(cx);
-  const size_t point_bytes = PointBytes(bits, keep_exact, keep_wide);
+  const size_t point_bytes = PointBytes(bits, keep_exact, keep_wide, keep_words);
   const size_t room_before = room.bytes;
   const size_t most = static_cast<size_t>(std::max<std::int64_t>(last_wanted, 0)) + 1;
   // The direct loop itself, from the start and with the constant given: its

@@ -63,19 +63,19 @@ class ReferenceOrbit {
   // leads back to the earlier one (After). The points are computed in the
   // view's bits a block at a time and kept only in the formats the pixels
   // read (the extended one only with `keep_wide`, for a view whose pixels
-  // try it): their memory grows with the orbit, charged to `room`; where
+  // try it; the double-words only with `keep_words`): their memory grows with the orbit, charged to `room`; where
   // it would pass it, the orbit is not made (made() false) and its memory
   // is given back. With `keep_exact` the exact points are kept too, for
   // the checking mode. `bounds` gives each point's g. poll() runs every
   // few points.
   ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, mpfr_srcptr cy, unsigned L,
                  std::int64_t last_wanted, bool keep_exact, const ViewBounds& bounds, ReferenceRoom& room,
-                 const ReferencePoll& poll = {}, bool keep_wide = true);
+                 const ReferencePoll& poll = {}, bool keep_wide = true, bool keep_words = true);
 
-  // The memory a point takes: in double and as double-words always, in
-  // the extended format with `keep_wide`, and its exact value at `bits`
-  // with `keep_exact`.
-  static std::size_t PointBytes(mpfr_prec_t bits, bool keep_exact, bool keep_wide);
+  // The memory a point takes: in double always, as double-words with
+  // `keep_words`, in the extended format with `keep_wide`, and its exact
+  // value at `bits` with `keep_exact`.
+  static std::size_t PointBytes(mpfr_prec_t bits, bool keep_exact, bool keep_wide, bool keep_words = true);
 
   bool made() const { return made_; }
   // A point in double, or in the extended format where the orbit keeps it.
@@ -104,7 +104,7 @@ class ReferenceOrbit {
   // changed, where the room would be passed.
   bool Reserve(size_t points, size_t most, size_t point_bytes, ReferenceRoom& room);
 
-  bool keep_wide_;
+  bool keep_wide_, keep_words_;
   bool made_ = false;
   size_t kept_ = 0, capacity_ = 0;
   std::int64_t wraps_to_ = -1;
