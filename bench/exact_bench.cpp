@@ -28,10 +28,6 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Location {
-  std::string re, im, zoom;
-  std::int32_t N;
-};
 
 struct Bench {
   DeepView view;  // the answers as decimals, for the BITS runs
@@ -40,7 +36,7 @@ struct Bench {
 
 // The view about a centre, 4/Z high: each range the shortest decimal
 // within 1/1024 of a pixel spacing of the exact one, for both kinds of run.
-Bench ViewAbout(const Location& l) {
+Bench ViewAbout(const PublicView& l) {
   const int WX = 640, WY = 400;
   const ExactReal re = *ExactFormat::Parse(l.re), im = *ExactFormat::Parse(l.im), Z = *ExactFormat::Parse(l.zoom);
   const ExactReal h = ExactReal(2) / Z, w = h * WX / WY, spacing = 2 * h / (WY - 1), near = spacing / 1024;
@@ -57,7 +53,7 @@ Bench ViewAbout(const Location& l) {
   return b;
 }
 
-void SideBySide(benchmark::State& state, const Location& l) {
+void SideBySide(benchmark::State& state, const PublicView& l) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const Bench b = ViewAbout(l);
   const ViewExponents e = ExponentsOf(b.plane);
@@ -102,18 +98,18 @@ void SideBySide(benchmark::State& state, const Location& l) {
   }
 }
 
-Location Seahorse() {
-  return {"-0.743643887037158704752191506114774", "0.131825904205311970493132056385139", "6.4e20", 20000};
+PublicView Seahorse() {
+  return {"seahorse_1e-20", "-0.743643887037158704752191506114774", "0.131825904205311970493132056385139", "6.4e20",
+          20000};
 }
-Location Tip() { return {"0", "1", "6.4e100", 50000}; }
+PublicView Tip() { return {"tip_1e-100", "0", "1", "6.4e100", 50000}; }
 
 void Register() {
-  std::vector<std::pair<std::string, Location>> views = {{"seahorse_1e-20", Seahorse()}, {"tip_1e-100", Tip()}};
-  for (const PublicView& p : PublicViews()) views.emplace_back(p.name, Location{p.re, p.im, p.zoom, p.N});
-  for (const auto& [name, l] : views) {
-    const Location copy = l;
-    benchmark::RegisterBenchmark(("exact_vs_bits/" + name).c_str(),
-                                 [copy](benchmark::State& s) { SideBySide(s, copy); })
+  std::vector<PublicView> views = {Seahorse(), Tip()};
+  for (const PublicView& p : PublicViews()) views.push_back(p);
+  for (const PublicView& view : views) {
+    benchmark::RegisterBenchmark(("exact_vs_bits/" + view.name).c_str(),
+                                 [view](benchmark::State& s) { SideBySide(s, view); })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

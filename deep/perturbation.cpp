@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <type_traits>
 
 #include "deep/bound_check.hpp"
@@ -13,6 +12,7 @@
 #include "deep/orbit/upward_rounding.hpp"
 #include "orbit/lane_width.hpp"
 #include "platform/memory_room.hpp"
+#include "threads/beside.hpp"
 #include "threads/thread_crew.hpp"
 
 namespace fx {
@@ -32,18 +32,6 @@ double SizeOfConstants(const DeepView& view, const PixelPlane& plane) {
   return std::fabs(x) + std::fabs(y);
 }
 
-// make()'s result, made on a thread of its own where the system starts
-// one, else by the first thread that asks for it (a process at its limit
-// of threads or of address space may start none). Each series sets the
-// rounding it needs, so either thread makes the same.
-template <class Make>
-auto Beside(Make make) -> std::shared_future<decltype(make())> {
-  try {
-    return std::async(std::launch::async, make).share();
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, std::move(make)).share();
-  }
-}
 
 }  // namespace
 
@@ -127,13 +115,16 @@ void PerturbationEngine::Init(PerturbationInputs in) {
   // doubles' series; the double tier needs both, and waits for the
   // extended tier's too, whose table is made after the doubles' (each
   // charged to what the one before left).
-  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); });
-  const std::shared_future<bool> stretches = Beside([this, &room] {
+  // Each series sets the rounding it needs, so whichever thread makes it
+  // makes the same (threads/beside.hpp).
+  if (wide_tier_) skip_wide_ = Beside([this, checking] { return MadeSkip<long double>(checking); }).share();
+  const auto make_stretches = [this, &room] {
     MakeStretches<double>(room);
     if (wide_tier_) MakeStretches<long double>(room);
     return true;
-  });
-  if (word_tier_) skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); });
+  };
+  std::future<bool> stretches = Beside(make_stretches);
+  if (word_tier_) skip_words_ = Beside([this, checking] { return MadeWordSkip(checking); }).share();
   skip_ = MadeSkip<double>(checking);
   stretches.get();
   usable_ = true;

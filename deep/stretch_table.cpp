@@ -21,9 +21,6 @@ namespace {
 constexpr double kRadius = 0x1p-36;
 
 template <class T>
-using TableOf = StretchTableIn<T>;
-
-template <class T>
 T L1(T x, T y) {
   return std::fabs(x) + std::fabs(y);
 }
@@ -82,10 +79,10 @@ PairBoundIn<T> Scaled(const PairBoundIn<T>& a, T s) {
 
 // What a pixel reads of a stretch as made.
 template <class T>
-StretchIn<T> Kept(const typename TableOf<T>::Made& s) {
+StretchIn<T> Kept(const typename StretchTableIn<T>::Made& s) {
   PairBoundIn<T> eta = s.eta;
   eta.cd = eta.cd + s.eA, eta.cc = eta.cc + s.eB;
-  return {s.R, s.Ax, s.Ay, s.Bx, s.By, TableOf<T>::AlphaOf(s), TableOf<T>::BetaOf(s), eta};
+  return {s.R, s.Ax, s.Ay, s.Bx, s.By, StretchTableIn<T>::AlphaOf(s), StretchTableIn<T>::BetaOf(s), eta};
 }
 
 }  // namespace

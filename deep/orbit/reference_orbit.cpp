@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
-#include <system_error>
 #include <memory>
 #include <thread>
 
 #include "deep/orbit/direct_orbit.hpp"
 #include "deep/orbit/upward_rounding.hpp"
+#include "threads/beside.hpp"
 #include "threads/thread_crew.hpp"
 
 namespace fx {
@@ -256,12 +256,7 @@ ReferenceOrbit::ReferenceOrbit(mpfr_srcptr sx, mpfr_srcptr sy, mpfr_srcptr cx, m
       kept_ += good;
       return good < n ? Went::kEnds : Went::kOn;
     };
-    // Where the system starts no thread for it, it is done when waited for.
-    try {
-      pending = std::async(std::launch::async, task);
-    } catch (const std::system_error&) {
-      pending = std::async(std::launch::deferred, task);
-    }
+    pending = Beside(task);
     return Went::kOn;
   };
   // The repeat check of the direct loop's head: each point compared with
